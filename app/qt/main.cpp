@@ -1,0 +1,2 @@
+// PLACEHOLDER: replaced by the real program entry.
+int main() { return 0; }

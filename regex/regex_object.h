@@ -1,0 +1,36 @@
+#pragma once
+// One regular expression run over one GBK subject, its matches kept for reading by
+// 1-based index until the next run. ECMAScript-like dialect over PCRE2 (JIT). Every
+// failure is silent: readers then give "" or 0.
+
+#include <memory>
+
+#include "runtime/text.h"
+
+namespace tolvani {
+
+class RegexObject final {
+public:
+    RegexObject();
+    ~RegexObject();
+    RegexObject(const RegexObject&) = delete;
+    RegexObject& operator=(const RegexObject&) = delete;
+
+    // Operations in the order of the object's method table (after the destructor).
+    bool execute(std::string_view pattern, std::string_view subject, bool case_sensitive = false,
+                 bool multiline = true, bool global = true);
+    Text pattern() const;
+    Text replace(std::string_view replacement) const;
+    int match_count() const;
+    Text match_text(int i) const;
+    Text submatch_text(int i, int j) const;
+    int submatch_count() const;
+
+private:
+    struct Run;
+    Text pattern_;
+    bool has_engine_ = false;
+    std::unique_ptr<Run> run_;
+};
+
+}  // namespace tolvani

@@ -1,0 +1,32 @@
+#pragma once
+// Code-page conversions through UTF-16 (ICU converters) and the character-by-character
+// traditional-to-simplified mapping (OpenCC, TSCharacters only).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvani {
+
+enum class CodePage { Gbk = 936, Utf8 = 65001, Big5 = 950 };
+
+// Converts every byte of input (zero bytes included). Invalid sequences become U+FFFD.
+std::u16string multibyte_to_wide(std::string_view input, CodePage page);
+
+// Converts every unit of input. A character the code page cannot hold becomes
+// default_char; when default_char is nullopt the code page's own default ("?") is used.
+// An empty default_char turns the character into a zero byte.
+std::string wide_to_multibyte(std::u16string_view input, CodePage page,
+                              std::optional<std::string_view> default_char = std::nullopt);
+
+// Maps a GBK text to simplified characters one character at a time; the result has the
+// same byte length. nullopt when the mapping is not available.
+std::optional<std::string> map_gbk_to_simplified(std::string_view gbk);
+
+// Whole-text conversions for the program's own strings and for file names. gbk(): UTF-8
+// to GBK, anything GBK cannot hold as "?"; utf8(): GBK to UTF-8. Both convert every byte.
+// The sources are UTF-8, so a Chinese literal reaches the logic as gbk("...").
+std::string gbk(std::string_view utf8_text);
+std::string utf8(std::string_view gbk_text);
+
+}  // namespace tolvani

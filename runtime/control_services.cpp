@@ -1,0 +1,304 @@
+#include "runtime/control_services.h"
+
+#include <utility>
+
+namespace tolvani {
+
+namespace {
+
+int list_index(ControlId list) { return list == ControlId::超级列表框1 ? 0 : 1; }
+
+bool valid_id(ControlId id) { return static_cast<int>(id) >= 0 && static_cast<int>(id) < kControlCount; }
+
+}  // namespace
+
+ControlServices::ControlServices(DesktopServices* desktop) : desktop_(desktop) {}
+
+Text ControlServices::text(ControlId id) const {
+    if (!valid_id(id)) return {};
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)].text;
+}
+
+void ControlServices::set_text(ControlId id, std::string_view text) {
+    if (!valid_id(id)) return;
+    {
+        std::lock_guard lock(mutex_);
+        auto& p = properties_[static_cast<int>(id)];
+        if (p.text == text) return;
+        p.text.assign(text);
+        mark_property_locked(id);
+    }
+    announce();
+}
+
+bool ControlServices::visible(ControlId id) const {
+    if (!valid_id(id)) return false;
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)].visible;
+}
+
+void ControlServices::set_visible(ControlId id, bool visible) {
+    if (!valid_id(id)) return;
+    {
+        std::lock_guard lock(mutex_);
+        auto& p = properties_[static_cast<int>(id)];
+        if (p.visible == visible) return;
+        p.visible = visible;
+        mark_property_locked(id);
+    }
+    announce();
+}
+
+bool ControlServices::disabled(ControlId id) const {
+    if (!valid_id(id)) return false;
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)].disabled;
+}
+
+void ControlServices::set_disabled(ControlId id, bool disabled) {
+    if (!valid_id(id)) return;
+    {
+        std::lock_guard lock(mutex_);
+        auto& p = properties_[static_cast<int>(id)];
+        if (p.disabled == disabled) return;
+        p.disabled = disabled;
+        mark_property_locked(id);
+    }
+    announce();
+}
+
+bool ControlServices::checked(ControlId id) const {
+    if (!valid_id(id)) return false;
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)].checked;
+}
+
+void ControlServices::set_checked(ControlId id, bool checked) {
+    if (!valid_id(id)) return;
+    {
+        std::lock_guard lock(mutex_);
+        auto& p = properties_[static_cast<int>(id)];
+        if (p.checked == checked) return;
+        p.checked = checked;
+        mark_property_locked(id);
+    }
+    announce();
+}
+
+ControlProperties ControlServices::properties(ControlId id) const {
+    if (!valid_id(id)) return {};
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)];
+}
+
+ControlServices::ListState* ControlServices::list_locked(ControlId list) {
+    return is_result_list(list) ? &lists_[list_index(list)] : nullptr;
+}
+
+const ControlServices::ListState* ControlServices::list_locked(ControlId list) const {
+    return is_result_list(list) ? &lists_[list_index(list)] : nullptr;
+}
+
+int ControlServices::insert_row(ControlId list) {
+    int row = -1;
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state) return -1;
+        row = static_cast<int>(state->rows.size());
+        state->rows.emplace_back();
+        mark_list_locked(list, {ListEvent::Kind::Insert, row, 0, {}});
+    }
+    announce();
+    return row;
+}
+
+void ControlServices::set_cell_text(ControlId list, int row, int column, std::string_view text) {
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state || row < 0 || row >= static_cast<int>(state->rows.size()) || column < 0 ||
+            column >= kResultColumns)
+            return;
+        Text& cell = state->rows[row][column];
+        if (cell == text) return;
+        cell.assign(text);
+        mark_list_locked(list, {ListEvent::Kind::SetCell, row, column, cell});
+    }
+    announce();
+}
+
+Text ControlServices::cell_text(ControlId list, int row, int column) const {
+    std::lock_guard lock(mutex_);
+    const ListState* state = list_locked(list);
+    if (!state || row < 0 || row >= static_cast<int>(state->rows.size()) || column < 0 ||
+        column >= kResultColumns)
+        return {};
+    return state->rows[row][column];
+}
+
+int ControlServices::row_count(ControlId list) const {
+    std::lock_guard lock(mutex_);
+    const ListState* state = list_locked(list);
+    return state ? static_cast<int>(state->rows.size()) : 0;
+}
+
+void ControlServices::delete_row(ControlId list, int row) {
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state || row < 0 || row >= static_cast<int>(state->rows.size())) return;
+        state->rows.erase(state->rows.begin() + row);
+        if (state->selection == row)
+            state->selection = -1;
+        else if (state->selection > row)
+            --state->selection;
+        mark_list_locked(list, {ListEvent::Kind::Remove, row, 0, {}});
+    }
+    announce();
+}
+
+void ControlServices::delete_all_rows(ControlId list) {
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state) return;
+        state->rows.clear();
+        state->rows.shrink_to_fit();
+        state->selection = -1;
+        // A clear makes every earlier change of this list moot for the mirror.
+        auto& events = pending_.list_events[list_index(list)];
+        events.clear();
+        mark_list_locked(list, {ListEvent::Kind::Clear, 0, 0, {}});
+    }
+    announce();
+}
+
+void ControlServices::refresh(ControlId list) {
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_.refresh) return;
+        pending_.refresh = true;
+    }
+    announce();
+}
+
+int ControlServices::current_selection(ControlId list) const {
+    std::lock_guard lock(mutex_);
+    const ListState* state = list_locked(list);
+    return state ? state->selection : -1;
+}
+
+std::vector<ResultRow> ControlServices::rows(ControlId list) const {
+    std::lock_guard lock(mutex_);
+    const ListState* state = list_locked(list);
+    return state ? state->rows : std::vector<ResultRow>{};
+}
+
+void ControlServices::message_box(std::string_view text, std::string_view caption) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->message_box(Text(text), Text(caption));
+}
+
+void ControlServices::set_clipboard_text(std::string_view text) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->set_clipboard_text(Text(text));
+}
+
+void ControlServices::popup_menu() {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->popup_menu();
+}
+
+void ControlServices::load_window(WindowId window) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->load_window(window);
+}
+
+void ControlServices::destroy_window(WindowId window) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->destroy_window(window);
+}
+
+void ControlServices::open_url(std::string_view url) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->open_url(Text(url));
+}
+
+void ControlServices::show_in_file_manager(const std::filesystem::path& file) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->show_in_file_manager(file);
+}
+
+void ControlServices::process_events() {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->process_events();
+}
+
+void ControlServices::begin_closing() {
+    closing_.store(true);
+    std::lock_guard lock(mutex_);
+    listener_ = nullptr;
+}
+
+void ControlServices::set_desktop(DesktopServices* desktop) { desktop_.store(desktop); }
+
+void ControlServices::set_change_listener(std::function<void()> listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
+    announced_ = false;
+}
+
+ControlChanges ControlServices::take_changes() {
+    std::lock_guard lock(mutex_);
+    ControlChanges changes = std::move(pending_);
+    pending_ = ControlChanges{};
+    property_pending_.fill(false);
+    announced_ = false;
+    return changes;
+}
+
+void ControlServices::set_text_from_view(ControlId id, std::string_view text) {
+    if (!valid_id(id)) return;
+    std::lock_guard lock(mutex_);
+    properties_[static_cast<int>(id)].text.assign(text);
+}
+
+void ControlServices::set_checked_from_view(ControlId id, bool checked) {
+    if (!valid_id(id)) return;
+    std::lock_guard lock(mutex_);
+    properties_[static_cast<int>(id)].checked = checked;
+}
+
+void ControlServices::set_selection_from_view(ControlId list, int row) {
+    std::lock_guard lock(mutex_);
+    ListState* state = list_locked(list);
+    if (!state) return;
+    state->selection = (row >= 0 && row < static_cast<int>(state->rows.size())) ? row : -1;
+}
+
+void ControlServices::mark_property_locked(ControlId id) {
+    bool& pending = property_pending_[static_cast<int>(id)];
+    if (!pending) {
+        pending = true;
+        pending_.properties.push_back(id);
+    }
+}
+
+void ControlServices::mark_list_locked(ControlId list, ListEvent event) {
+    pending_.list_events[list_index(list)].push_back(std::move(event));
+}
+
+void ControlServices::announce() {
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(mutex_);
+        if (announced_ || !listener_) return;
+        announced_ = true;
+        listener = listener_;
+    }
+    listener();
+}
+
+}  // namespace tolvani

@@ -1,0 +1,130 @@
+#pragma once
+// The control services the program's logic uses to read and change the window.
+//
+// Every operation is atomic and complete when it returns, from any thread. Control
+// properties and the rows of the two result lists live here, under one lock; the window
+// mirrors them (see take_changes), so writing a row costs a worker thread no hop to the
+// GUI thread and the GUI thread no repaint. Operations only the window system can do
+// go to DesktopServices. Texts cross this boundary as GBK.
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "runtime/control_ids.h"
+#include "runtime/desktop_services.h"
+#include "runtime/text.h"
+
+namespace tolvani {
+
+inline constexpr int kResultColumns = 4;
+using ResultRow = std::array<Text, kResultColumns>;
+
+struct ControlProperties {
+    Text text;
+    bool visible = true;
+    bool disabled = false;
+    bool checked = false;
+};
+
+// One change of a result list, in the order it happened.
+struct ListEvent {
+    enum class Kind : unsigned char { Insert, SetCell, Remove, Clear };
+    Kind kind;
+    int row = 0;
+    int column = 0;
+    Text text;
+};
+
+struct ControlChanges {
+    std::vector<ControlId> properties;       // controls whose properties changed
+    std::vector<ListEvent> list_events[2];   // [0] 超级列表框1, [1] 超级列表框2
+    bool refresh = false;                    // a repaint was asked for
+    bool empty() const {
+        return properties.empty() && list_events[0].empty() && list_events[1].empty() && !refresh;
+    }
+};
+
+class ControlServices final {
+public:
+    explicit ControlServices(DesktopServices* desktop = nullptr);
+    ControlServices(const ControlServices&) = delete;
+    ControlServices& operator=(const ControlServices&) = delete;
+
+    // Control properties.
+    Text text(ControlId id) const;
+    void set_text(ControlId id, std::string_view text);
+    bool visible(ControlId id) const;
+    void set_visible(ControlId id, bool visible);
+    bool disabled(ControlId id) const;
+    void set_disabled(ControlId id, bool disabled);
+    bool checked(ControlId id) const;
+    void set_checked(ControlId id, bool checked);
+    ControlProperties properties(ControlId id) const;
+
+    // Result lists (超级列表框1, 超级列表框2); rows and columns count from 0. Calls on
+    // other controls, or on rows and columns outside the list, do nothing or give "".
+    int insert_row(ControlId list);  // appends; returns the new row's index
+    void set_cell_text(ControlId list, int row, int column, std::string_view text);
+    Text cell_text(ControlId list, int row, int column) const;
+    int row_count(ControlId list) const;
+    void delete_row(ControlId list, int row);
+    void delete_all_rows(ControlId list);
+    void refresh(ControlId list);
+    int current_selection(ControlId list) const;  // -1 when no row is selected
+    std::vector<ResultRow> rows(ControlId list) const;
+
+    // Window-system operations; after begin_closing() they return at once.
+    void message_box(std::string_view text, std::string_view caption = kDefaultCaption);
+    void set_clipboard_text(std::string_view text);
+    void popup_menu();
+    void load_window(WindowId window);
+    void destroy_window(WindowId window);
+    void open_url(std::string_view url);
+    void show_in_file_manager(const std::filesystem::path& file);
+    void process_events();
+
+    // From here on the window is going away: window-system calls return at once and the
+    // change listener is no longer called.
+    void begin_closing();
+    bool closing() const { return closing_.load(); }
+
+    // --- For the window that mirrors this state (GUI thread) ---
+    void set_desktop(DesktopServices* desktop);
+    // Called, on whatever thread made the change, when changes are waiting and none had
+    // been announced since the last take_changes(). It must be cheap and must not call
+    // back into this object.
+    void set_change_listener(std::function<void()> listener);
+    ControlChanges take_changes();
+    // The user changed a widget: update the state without announcing it back.
+    void set_text_from_view(ControlId id, std::string_view text);
+    void set_checked_from_view(ControlId id, bool checked);
+    void set_selection_from_view(ControlId list, int row);
+
+    static constexpr std::string_view kDefaultCaption = "\xD0\xC5\xCF\xA2\xA3\xBA";  // "信息：" in GBK
+
+private:
+    struct ListState {
+        std::vector<ResultRow> rows;
+        int selection = -1;
+    };
+    ListState* list_locked(ControlId list);
+    const ListState* list_locked(ControlId list) const;
+    void mark_property_locked(ControlId id);
+    void mark_list_locked(ControlId list, ListEvent event);
+    void announce();  // call without the lock held
+
+    mutable std::mutex mutex_;
+    std::array<ControlProperties, kControlCount> properties_{};
+    std::array<ListState, 2> lists_{};
+    ControlChanges pending_;
+    std::array<bool, kControlCount> property_pending_{};
+    bool announced_ = false;
+    std::function<void()> listener_;
+    std::atomic<DesktopServices*> desktop_;
+    std::atomic<bool> closing_{false};
+};
+
+}  // namespace tolvani

@@ -1,0 +1,107 @@
+#include "runtime/threads.h"
+
+#include <atomic>
+
+namespace tolvani {
+
+struct ThreadHandle::State {
+    std::jthread thread;
+    std::atomic<bool> finished{false};
+};
+
+namespace {
+
+thread_local std::stop_token t_stop_token;
+
+}  // namespace
+
+std::stop_token current_stop_token() { return t_stop_token; }
+
+bool stop_requested() { return t_stop_token.stop_requested(); }
+
+std::uint64_t uptime_ms() {
+    static const auto start = std::chrono::steady_clock::now();
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
+}
+
+bool interruptible_sleep(std::chrono::milliseconds duration) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    const std::stop_token token = current_stop_token();
+    return !wake.wait_for(lock, token, duration, [] { return false; }) && !token.stop_requested();
+}
+
+bool ThreadHandle::running() const { return state_ && !state_->finished.load(); }
+
+void ThreadHandle::request_stop() {
+    if (state_) state_->thread.request_stop();
+}
+
+ThreadGroup::~ThreadGroup() { stop_and_join(); }
+
+ThreadHandle ThreadGroup::start(std::function<void()> routine) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return {};
+    prune_finished_locked();
+    auto state = std::make_shared<ThreadHandle::State>();
+    try {
+        // The state is kept alive by the group until the thread is joined, so the
+        // thread may mark itself finished without owning it.
+        state->thread = std::jthread([routine = std::move(routine), raw = state.get()](std::stop_token token) {
+            t_stop_token = token;
+            try {
+                routine();
+            } catch (...) {
+                // A thread's failures never escape its top; it simply ends.
+            }
+            raw->finished.store(true);
+        });
+    } catch (const std::system_error&) {
+        return {};
+    }
+    threads_.push_back(state);
+    ThreadHandle handle;
+    handle.state_ = std::move(state);
+    return handle;
+}
+
+void ThreadGroup::stop_and_join() {
+    std::list<std::shared_ptr<ThreadHandle::State>> threads;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        threads.swap(threads_);
+    }
+    for (auto& state : threads) state->thread.request_stop();
+    for (auto& state : threads) {
+        if (state->thread.joinable()) state->thread.join();
+    }
+}
+
+bool ThreadGroup::stopping() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+std::size_t ThreadGroup::running_count() const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& state : threads_) n += state->finished.load() ? 0 : 1;
+    return n;
+}
+
+void ThreadGroup::prune_finished_locked() {
+    for (auto it = threads_.begin(); it != threads_.end();) {
+        if ((*it)->finished.load()) {
+            if ((*it)->thread.joinable()) (*it)->thread.join();
+            it = threads_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace tolvani
