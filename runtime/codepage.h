@@ -2,9 +2,11 @@
 // Code-page conversions through UTF-16 (ICU converters) and the character-by-character
 // traditional-to-simplified mapping (OpenCC, TSCharacters only).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvani {
 
@@ -12,6 +14,9 @@ enum class CodePage { Gbk = 936, Utf8 = 65001, Big5 = 950 };
 
 // Converts every byte of input (zero bytes included). Invalid sequences become U+FFFD.
 std::u16string multibyte_to_wide(std::string_view input, CodePage page);
+// The same, and offsets[k] is the byte offset in input of the character that unit k
+// belongs to (offsets rise with k), so a run of units maps back to the exact bytes.
+std::u16string multibyte_to_wide(std::string_view input, CodePage page, std::vector<std::int32_t>& offsets);
 
 // Converts every unit of input. A character the code page cannot hold becomes
 // default_char; when default_char is nullopt the code page's own default ("?") is used.
@@ -19,8 +24,9 @@ std::u16string multibyte_to_wide(std::string_view input, CodePage page);
 std::string wide_to_multibyte(std::u16string_view input, CodePage page,
                               std::optional<std::string_view> default_char = std::nullopt);
 
-// Maps a GBK text to simplified characters one character at a time; the result has the
-// same byte length. nullopt when the mapping is not available.
+// Maps a GBK text to simplified characters one character at a time (no phrase
+// rewriting); the result has the same byte length and other bytes stay as they are.
+// nullopt when the mapping is not available.
 std::optional<std::string> map_gbk_to_simplified(std::string_view gbk);
 
 // Whole-text conversions for the program's own strings and for file names. gbk(): UTF-8

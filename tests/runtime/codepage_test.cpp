@@ -1,0 +1,95 @@
+#include "runtime/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tolvani {
+namespace {
+
+TEST(CodepageTest, GbkUsesMicrosoftTable) {
+    // 0x80 is the euro sign in code page 936 (GB18030 would map it differently).
+    EXPECT_EQ(multibyte_to_wide("\x80", CodePage::Gbk), u"\u20AC");
+    EXPECT_EQ(gbk("\u20AC"), "\x80");
+    EXPECT_EQ(gbk("中文"), "\xD6\xD0\xCE\xC4");
+    EXPECT_EQ(utf8("\xD6\xD0\xCE\xC4"), "中文");
+}
+
+TEST(CodepageTest, EveryDoubleByteGbkCharacterRoundTrips) {
+    std::string all;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail)
+            if (trail != 0x7F) {
+                all.push_back(static_cast<char>(lead));
+                all.push_back(static_cast<char>(trail));
+            }
+    const std::u16string wide = multibyte_to_wide(all, CodePage::Gbk);
+    ASSERT_EQ(wide.size(), all.size() / 2);
+    EXPECT_EQ(wide.find(u'\uFFFD'), std::u16string::npos);
+    EXPECT_EQ(wide_to_multibyte(wide, CodePage::Gbk), all);
+    EXPECT_EQ(gbk(utf8(all)), all);
+}
+
+TEST(CodepageTest, InvalidInputBecomesReplacementCharacter) {
+    EXPECT_EQ(multibyte_to_wide("a\xFF"
+                                "b",
+                                CodePage::Utf8),
+              u"a\uFFFDb");
+    EXPECT_EQ(multibyte_to_wide("\xE4\xB8", CodePage::Utf8), u"\uFFFD");  // truncated sequence
+    EXPECT_EQ(multibyte_to_wide("a\x81", CodePage::Gbk), u"a\uFFFD");     // lone lead byte at the end
+    EXPECT_EQ(gbk("a\xFF"
+                  "b"),
+              "a?b");
+}
+
+TEST(CodepageTest, ZeroBytesAreConverted) {
+    const std::string text("a\0b", 3);
+    EXPECT_EQ(multibyte_to_wide(text, CodePage::Gbk), std::u16string(u"a\0b", 3));
+    EXPECT_EQ(wide_to_multibyte(std::u16string(u"a\0b", 3), CodePage::Gbk), text);
+}
+
+TEST(CodepageTest, UnmappableCharactersTakeTheDefault) {
+    const std::u16string wide = u"a\u0E01\U0001F600b";  // Thai and an emoji are not in GBK
+    EXPECT_EQ(wide_to_multibyte(wide, CodePage::Gbk), "a??b");
+    EXPECT_EQ(wide_to_multibyte(wide, CodePage::Gbk, "#"), "a##b");
+    EXPECT_EQ(wide_to_multibyte(wide, CodePage::Gbk, ""), std::string("a\0\0b", 4));
+    // A lone surrogate, in the middle and at the end.
+    EXPECT_EQ(
+        wide_to_multibyte(std::u16string(u"a") + char16_t(0xDC00) + u"b" + char16_t(0xD800), CodePage::Gbk),
+        "a?b?");
+}
+
+TEST(CodepageTest, OffsetsPointAtEachCharactersFirstByte) {
+    std::vector<std::int32_t> offsets;
+    const std::u16string wide = multibyte_to_wide(
+        "a\xD6\xD0\x81\x30"
+        "b\x81",
+        CodePage::Gbk, offsets);
+    EXPECT_EQ(wide, u"a\u4E2D\uFFFD0b\uFFFD");
+    EXPECT_EQ(offsets, (std::vector<std::int32_t>{0, 1, 3, 4, 5, 6}));
+
+    const std::string long_text(100000, 'x');
+    multibyte_to_wide(long_text + "\xE4\xB8\xAD", CodePage::Utf8, offsets);
+    ASSERT_EQ(offsets.size(), 100001u);
+    EXPECT_EQ(offsets.back(), 100000);
+}
+
+TEST(CodepageTest, EmptyInputs) {
+    EXPECT_EQ(multibyte_to_wide("", CodePage::Big5), u"");
+    EXPECT_EQ(wide_to_multibyte(u"", CodePage::Gbk), "");
+    EXPECT_EQ(map_gbk_to_simplified(""), std::optional<std::string>(""));
+}
+
+TEST(CodepageTest, SimplifiedMappingGoesCharacterByCharacter) {
+    // 乾坤 stays a phrase in the phrase dictionaries; the character mapping turns 乾 into 干.
+    const std::string traditional = gbk("繁體中文測試 乾坤 甚麼 abc");
+    const std::optional<std::string> mapped = map_gbk_to_simplified(traditional);
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(*mapped, gbk("繁体中文测试 干坤 甚么 abc"));
+    EXPECT_EQ(mapped->size(), traditional.size());
+    // A lone lead byte at the end is left alone.
+    EXPECT_EQ(map_gbk_to_simplified(gbk("體") + "\x81"), gbk("体") + "\x81");
+}
+
+}  // namespace
+}  // namespace tolvani
