@@ -9,11 +9,11 @@ namespace tolvani {
 namespace {
 
 // A worker gets its own copy of the parameter; the filter controls wait for its end.
-ThreadHandle start_worker(App& app, Text parameter) {
+ThreadHandle start_worker(App& app, const WorkerRoutine& routine, Text parameter) {
     app.ResultCounter.store(0);
     app.ui.set_disabled(ControlId::编辑框2, true);
     app.ui.set_visible(ControlId::超级按钮1, false);
-    return app.threads.start([&app, parameter = std::move(parameter)] { search_worker(app, parameter); });
+    return app.threads.start([&app, routine, parameter = std::move(parameter)] { routine(app, parameter); });
 }
 
 }  // namespace
@@ -25,7 +25,9 @@ Text make_worker_parameter(int index, std::string_view site) {
     return parameter;
 }
 
-void start_search(App& app) {
+void start_search(App& app) { start_search(app, search_worker); }
+
+void start_search(App& app, const WorkerRoutine& routine) {
     app.ui.delete_all_rows(ControlId::超级列表框1);
     app.ui.set_visible(ControlId::超级列表框1, true);
     app.ui.set_visible(ControlId::超级列表框2, false);
@@ -39,13 +41,13 @@ void start_search(App& app) {
 
     for (int i = 1; i <= kServiceCount; ++i) {
         if (app.ui.checked(app.ServiceTable[i]))
-            app.WorkerThreads[i] = start_worker(app, make_worker_parameter(i));
+            app.WorkerThreads[i] = start_worker(app, routine, make_worker_parameter(i));
     }
 
     if (app.ui.checked(ControlId::选择框1)) {
         const std::vector<Text> sites = split_text(app.OtherSites, ";");
         for (std::size_t j = 1; j <= sites.size(); ++j)
-            start_worker(app, make_worker_parameter(kServiceCount + 1 + static_cast<int>(j), sites[j - 1]));
+            start_worker(app, routine, make_worker_parameter(kServiceCount + 1 + static_cast<int>(j), sites[j - 1]));
     }
 }
 

@@ -1,0 +1,217 @@
+// The search worker against the stand-in engine on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/lifecycle.h"
+#include "search/search_command.h"
+#include "search/search_worker.h"
+#include "search/service_table.h"
+#include "tests/support/gbk_literal.h"
+#include "tests/support/recording_desktop.h"
+#include "tools/standin/standin_engine.h"
+
+namespace tolvani {
+namespace {
+
+using test::G;
+using C = ControlId;
+
+class SearchWorkerTest : public ::testing::Test {
+protected:
+    SearchWorkerTest() : SearchWorkerTest(standin::Config{}) {}
+    explicit SearchWorkerTest(standin::Config config) : engine_(std::move(config)) {}
+
+    void SetUp() override {
+        port_ = engine_.start();
+        ASSERT_GT(port_, 0);
+        setenv("TOLVANI_SEARCH_HOST", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
+        fill_service_table(app_);
+    }
+    void TearDown() override { unsetenv("TOLVANI_SEARCH_HOST"); }
+
+    void search(std::string_view keyword, std::string_view pages, std::string_view parameter) {
+        app_.ui.set_text(C::编辑框1, keyword);
+        app_.ui.set_text(C::编辑框3, pages);
+        search_worker(app_, Text(parameter));
+    }
+
+    std::vector<std::string> targets() const {
+        std::vector<std::string> out;
+        for (const auto& q : engine_.queries()) out.push_back(q.target);
+        return out;
+    }
+
+    Text cell(int row, int column) const { return app_.ui.cell_text(C::超级列表框1, row, column); }
+
+    // Ends filter controls off and a count label that a finished worker must restore.
+    void dirty_end_state() {
+        app_.ui.set_disabled(C::编辑框2, true);
+        app_.ui.set_visible(C::超级按钮1, false);
+        app_.ui.set_text(C::标签2, "");
+    }
+
+    void expect_end_state(int rows) {
+        EXPECT_EQ(app_.ui.text(C::标签2), G("资源数：") + std::to_string(rows));
+        EXPECT_FALSE(app_.ui.disabled(C::编辑框2));
+        EXPECT_TRUE(app_.ui.visible(C::超级按钮1));
+        EXPECT_FALSE(app_.SearchLock.held());
+    }
+
+    standin::Engine engine_;
+    int port_ = 0;
+    test::RecordingDesktop desktop_;
+    App app_{&desktop_};
+
+    std::string prefix() const { return "/web?num=100&query=site%3A"; }
+};
+
+TEST_F(SearchWorkerTest, BuildsTheQueryUrlByteForByte) {
+    search("abc", "1", "1.N.*");
+    search("abc", "1", "24.N.*");
+    search(G("网盘 x_y"), "1", "25.N.*my.site");
+    EXPECT_EQ(targets(), (std::vector<std::string>{
+                             prefix() + "pan.baidu.com+abc&ie=utf8&cid=&page=1&w=01029901&dr=1",
+                             prefix() + "+abc&ie=utf8&cid=&page=1&w=01029901&dr=1",
+                             prefix() + "my.site+%E7%BD%91%E7%9B%98%20x%5Fy&ie=utf8&cid=&page=1&w=01029901&dr=1",
+                         }));
+}
+
+TEST_F(SearchWorkerTest, PageCountIsReadAsANumberCutTowardZero) {
+    struct Case {
+        const char* pages;
+        std::size_t queries;
+    };
+    for (const Case& c : {Case{"2.9", 2}, Case{"0", 0}, Case{"", 0}, Case{"x", 0}, Case{"-3", 0}, Case{"\xA3\xB3", 3}}) {
+        SCOPED_TRACE(c.pages);
+        engine_.clear_queries();
+        dirty_end_state();
+        search("abc", c.pages, "3.N.*");
+        EXPECT_EQ(engine_.queries().size(), c.queries);
+        expect_end_state(app_.ui.row_count(C::超级列表框1));
+    }
+}
+
+TEST_F(SearchWorkerTest, FillsRowsInPageOrderWithRunningNumbers) {
+    search("abc", "2", "9.N.*");
+    const int per_page = standin::Config{}.results_per_page;
+    ASSERT_EQ(app_.ui.row_count(C::超级列表框1), 2 * per_page);
+    for (int row = 0; row < 2 * per_page; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cell(row, 0), std::to_string(row + 1));
+        EXPECT_EQ(cell(row, 3), "");
+        const int page = row / per_page + 1;
+        EXPECT_EQ(cell(row, 1), G("abc 资源合集 第" + std::to_string(page) + "页第" +
+                                  std::to_string(row % per_page + 1) + "个 分享"));
+        EXPECT_EQ(cell(row, 2).find("&amp;"), std::string::npos);
+        EXPECT_NE(cell(row, 2).find("from=search&p=" + std::to_string(page)), std::string::npos);
+    }
+    expect_end_state(2 * per_page);
+}
+
+class OddPagesTest : public SearchWorkerTest {
+protected:
+    OddPagesTest() : SearchWorkerTest(config()) {}
+    static standin::Config config() {
+        standin::Config config;
+        config.override_page = [](const standin::Query& q) -> std::optional<std::string> {
+            auto block = [](std::string title, std::string link) {
+                return "<a sogou_preview_title=\"" + title + "\" sogou_preview_link=\"" + link + "\">x</a>\n";
+            };
+            if (q.keyword == "clean")
+                return block("<em>abc</em> <!--red_beg-->x<!--red_end-->", "http://h/a?a=1&amp;b=2") +
+                       block("<EM>abc</EM>", "http://h/s?shareid=123&amp;uk=456") +
+                       block("t3", "http://h/s?SHAREID=1&amp;UK=99") +
+                       block("t4", "http://h/s?shareid=5&amp;uk=7") +
+                       block("t5", "http://h/s?shareid=123&uk=456&fid=789");
+            if (q.keyword == "count") {
+                std::string page;
+                for (int i = 0; i < (q.page == 1 ? 2 : 3); ++i) page += block("r", "http://h/" + std::to_string(i));
+                return page;
+            }
+            return std::nullopt;
+        };
+        return config;
+    }
+};
+
+TEST_F(OddPagesTest, CleansTitlesAndRewritesShareLinks) {
+    search("clean", "1", "4.N.*");
+    ASSERT_EQ(app_.ui.row_count(C::超级列表框1), 5);
+    EXPECT_EQ(cell(0, 1), "abc x");
+    EXPECT_EQ(cell(0, 2), "http://h/a?a=1&b=2");
+    EXPECT_EQ(cell(1, 1), "abc");
+    EXPECT_EQ(cell(1, 2), "http://pan.baidu.com/share/link?uk=456&shareid=123");
+    EXPECT_EQ(cell(2, 2), "http://h/s?SHAREID=1&UK=99");  // "UK=" is not "uk="
+    EXPECT_EQ(cell(3, 2), "http://h/s?shareid=5&uk=7");   // numbers too short for the pattern
+    EXPECT_EQ(cell(4, 2), "http://pan.baidu.com/share/link?uk=456&fid=7&shareid=123");
+}
+
+TEST_F(OddPagesTest, CountLabelStepsWithEveryRow) {
+    std::vector<Text> labels;
+    app_.ui.set_change_listener([&] {
+        app_.ui.take_changes();
+        const Text label = app_.ui.text(C::标签2);
+        if (!label.empty() && (labels.empty() || labels.back() != label)) labels.push_back(label);
+    });
+    search("count", "2", "5.N.*");
+    app_.ui.set_change_listener(nullptr);
+    std::vector<Text> expected;
+    for (int i = 1; i <= 5; ++i) expected.push_back(G("资源数：") + std::to_string(i));
+    EXPECT_EQ(labels, expected);
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(cell(row, 0), std::to_string(row + 1));
+}
+
+TEST_F(SearchWorkerTest, ServicesAreSearchedOneAfterAnother) {
+    app_.ui.set_text(C::编辑框1, "abc");
+    app_.ui.set_text(C::编辑框3, "3");
+    app_.ui.set_checked(C::选择框_百度, true);
+    app_.ui.set_checked(C::选择框_华为, true);
+    app_.ui.set_checked(C::选择框_good, true);
+    start_search(app_);
+    for (int i = 0; i < 500 && engine_.queries().size() < 9; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app_.threads.stop_and_join();
+
+    const auto queries = engine_.queries();
+    ASSERT_EQ(queries.size(), 9u);
+    for (std::size_t i = 0; i < queries.size(); i += 3) {
+        EXPECT_EQ(queries[i + 1].site, queries[i].site);
+        EXPECT_EQ(queries[i + 2].site, queries[i].site);
+        EXPECT_EQ(queries[i].page, 1);
+        EXPECT_EQ(queries[i + 2].page, 3);
+    }
+}
+
+class SlowEngineTest : public SearchWorkerTest {
+protected:
+    SlowEngineTest() : SearchWorkerTest(config()) {}
+    static standin::Config config() {
+        standin::Config config;
+        config.delay_ms = 3000;
+        return config;
+    }
+};
+
+TEST_F(SlowEngineTest, ClosingTheWindowStopsASearchPromptly) {
+    app_.ui.set_text(C::编辑框1, "abc");
+    for (int i = 1; i <= 22; ++i) app_.ui.set_checked(service_check_box(i), true);
+    start_search(app_);
+    for (int i = 0; i < 200 && engine_.queries().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(engine_.queries().empty());
+
+    const auto begin = std::chrono::steady_clock::now();
+    on_main_window_destroyed(app_);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(app_.ui.row_count(C::超级列表框1), 0);
+    EXPECT_EQ(engine_.queries().size(), 1u);
+    EXPECT_FALSE(app_.SearchLock.held());
+}
+
+}  // namespace
+}  // namespace tolvani
