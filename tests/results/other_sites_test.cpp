@@ -1,0 +1,114 @@
+#include "results/other_sites.h"
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/settings_file.h"
+#include "runtime/files.h"
+#include "tests/results/results_fixture.h"
+
+namespace tolvani::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace fs = std::filesystem;
+
+class OtherSitesTest : public ResultsTest {
+  protected:
+    OtherSitesTest() {
+        // The window, while open, shows what the test types and presses 确定 if asked.
+        desktop.on_load_window = [this](WindowId) {
+            on_other_sites_window_created(app);
+            shown_text = app.ui.text(ControlId::其他网盘_编辑框1);
+            if (!typed) return;
+            app.ui.set_text_from_view(ControlId::其他网盘_编辑框1, *typed);
+            save_other_sites(app);
+        };
+    }
+
+    // Ticks 选择框1, which opens the window; the user types and presses 确定 (or, with
+    // no text, closes it with the close box).
+    void open_and_type(std::optional<Text> text) {
+        typed = std::move(text);
+        app.ui.set_checked_from_view(ControlId::选择框1, true);
+        open_other_sites_window(app);
+    }
+
+    fs::path settings() const { return run_dir.path() / "_url_.txt"; }
+
+    std::optional<Text> typed;
+    Text shown_text;
+};
+
+TEST_F(OtherSitesTest, SavedTextIsStoredAsItsOwnBytesAndShownOnReopening) {
+    app.OtherSites = "old.example";
+    open_and_type(G("pan.quark.cn;网盘.cn"));
+    EXPECT_EQ(shown_text, "old.example");
+    EXPECT_EQ(app.OtherSites, G("pan.quark.cn;网盘.cn"));
+    EXPECT_EQ(read_file(settings()), G("pan.quark.cn;网盘.cn"));
+    EXPECT_THAT(desktop.destroyed_windows(), ElementsAre(WindowId::其他网盘));
+    EXPECT_TRUE(desktop.messages().empty());
+
+    open_and_type(std::nullopt);  // reopened and closed with the close box
+    EXPECT_EQ(shown_text, G("pan.quark.cn;网盘.cn"));
+    EXPECT_EQ(app.ui.checked(ControlId::选择框1), true);
+}
+
+TEST_F(OtherSitesTest, AFinalSemicolonIsRefusedOnlyWhenItIsTheVeryLastCharacter) {
+    ASSERT_TRUE(write_file(settings(), "a"));
+    app.OtherSites = "a";
+    open_and_type("a;b;");
+    ASSERT_EQ(desktop.messages().size(), 1u);
+    EXPECT_EQ(desktop.messages()[0].text, G("请不用分号结尾！"));
+    EXPECT_EQ(desktop.messages()[0].caption, G("信息："));
+    EXPECT_EQ(app.OtherSites, "a");
+    EXPECT_EQ(read_file(settings()), "a");
+    EXPECT_THAT(desktop.destroyed_windows(), IsEmpty());
+    EXPECT_EQ(app.ui.text(ControlId::其他网盘_编辑框1), "a;b;");  // the text as typed
+
+    for (const Text& accepted : {Text("a;b; "), Text("a;b;\r\n"), Text("")}) {
+        open_and_type(accepted);
+        EXPECT_EQ(app.OtherSites, accepted);
+        EXPECT_EQ(read_file(settings()), accepted);
+        EXPECT_TRUE(fs::exists(settings()));
+    }
+    EXPECT_EQ(desktop.destroyed_windows().size(), 3u);
+}
+
+TEST_F(OtherSitesTest, LineBreaksAreStoredAsCrLfAndStayInsideOneEntry) {
+    open_and_type("a.com\nb.com\r\nc.com");
+    EXPECT_EQ(app.OtherSites, "a.com\r\nb.com\r\nc.com");
+    EXPECT_EQ(read_file(settings()), "a.com\r\nb.com\r\nc.com");
+}
+
+TEST_F(OtherSitesTest, UntickingOpensNothingAndTheCloseBoxSavesNothing) {
+    app.OtherSites = "keep";
+    app.ui.set_checked_from_view(ControlId::选择框1, false);
+    open_other_sites_window(app);
+    EXPECT_THAT(desktop.loaded_windows(), IsEmpty());
+
+    open_and_type(std::nullopt);
+    EXPECT_THAT(desktop.loaded_windows(), ElementsAre(WindowId::其他网盘));
+    EXPECT_EQ(app.OtherSites, "keep");
+    EXPECT_FALSE(fs::exists(settings()));
+}
+
+TEST_F(OtherSitesTest, AFailedSaveIsReportedAndKeepsTheWindowOpenAndTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    ASSERT_TRUE(write_file(settings(), "old"));
+    ASSERT_EQ(chmod(run_dir.path().c_str(), 0555), 0);
+    open_and_type("new");
+    chmod(run_dir.path().c_str(), 0755);
+
+    EXPECT_EQ(read_file(settings()), "old");
+    ASSERT_EQ(desktop.messages().size(), 1u);
+    EXPECT_EQ(desktop.messages()[0].text, G("保存失败：无法写入文件 " + settings().string()));
+    EXPECT_THAT(desktop.destroyed_windows(), IsEmpty());
+    EXPECT_EQ(app.ui.text(ControlId::其他网盘_编辑框1), "new");
+}
+
+}  // namespace
+}  // namespace tolvani::test
