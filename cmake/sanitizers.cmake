@@ -8,3 +8,10 @@ elseif(TOLVANI_SANITIZE STREQUAL "thread")
 elseif(NOT TOLVANI_SANITIZE STREQUAL "")
     message(FATAL_ERROR "TOLVANI_SANITIZE must be empty, address or thread")
 endif()
+
+# The fuzz build instruments everything for libFuzzer, under ASan and UBSan.
+if(TOLVANI_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,30 @@
+// Loading a hostile settings file and splitting it into extra sites as a search does.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_state.h"
+#include "app/settings_file.h"
+#include "search/search_command.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tolvani;
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("tolvani-fuzz-settings-" + std::to_string(getpid()));
+        std::filesystem::create_directories(d);
+        setenv("TOLVANI_RUN_DIR", d.c_str(), 1);
+        return d;
+    }();
+    {
+        std::ofstream out(settings_file_path(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    App app;
+    load_other_sites(app);
+    const auto sites = split_text(app.OtherSites, ";");
+    for (const auto& site : sites) (void)make_worker_parameter(24, site);
+    return 0;
+}

@@ -1,0 +1,17 @@
+// encode_query_keyword, text_between, text_before and replace_five on arbitrary bytes.
+#include "fuzz/fuzz_input.h"
+#include "search/helpers/query_encoding.h"
+#include "search/helpers/text_extract.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tolvani;
+    const auto in = fuzz::split_input(data, size, 4);
+    const int n = fuzz::small_int(in[3]);
+    (void)encode_query_keyword(in[0], true);
+    (void)encode_query_keyword(in[0], false);
+    (void)text_between(in[0], in[1], in[2], n == 0 ? std::nullopt : std::optional<int>(n), (n & 1) != 0);
+    (void)text_before(in[0], in[1], n == 0 ? std::nullopt : std::optional<int>(n), (n & 2) != 0);
+    (void)replace_five(in[0], n < 0 ? std::nullopt : std::optional<int>(n), std::optional<int>(n & 7), (n & 8) != 0,
+                       in[1], in[2], in[2], in[1], std::string_view("a"), std::nullopt);
+    return 0;
+}
