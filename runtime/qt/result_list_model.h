@@ -1,0 +1,42 @@
+#pragma once
+// The Qt mirror of one result list: plain row storage behind a table model. Texts stay
+// GBK here and are converted only for the cells a view asks for.
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "runtime/control_services.h"
+
+namespace tolvani {
+
+class ResultListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Replays the list's changes in the order they happened. Runs of appended rows reach
+    // the views as one insertion, cell changes as one dataChanged per run.
+    void apply(const std::vector<ListEvent>& events);
+
+    // GBK text of a cell; "" outside the list.
+    Text cell(int row, int column) const;
+
+    static constexpr int kColumnWidths[kResultColumns] = {45, 360, 200, 45};
+
+private:
+    void flush_staged();
+    void flush_changed();
+
+    std::vector<ResultRow> rows_;
+    std::vector<ResultRow> staged_;  // appended during apply(), not yet announced
+    int changed_first_ = -1;
+    int changed_last_ = -1;
+};
+
+}  // namespace tolvani
