@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/search_report.h"
 #include "runtime/control_services.h"
 #include "runtime/interruptible_lock.h"
 #include "runtime/threads.h"
@@ -33,6 +34,8 @@ struct App {
     std::atomic<std::int32_t> ResultCounter{0};
     // 1 when the result pages of link checks are UTF-8, 0 when GBK; the last probe decides.
     std::atomic<std::int32_t> LinkPageUtf8{0};
+    // What each target of the latest search met (rows, pages, verification, time-outs).
+    SearchReport report;
 
     // Every background thread (search workers, link checks). Declared last so that it is
     // destroyed, and its threads joined, before anything they use.

@@ -86,6 +86,24 @@ void ControlServices::set_checked(ControlId id, bool checked) {
     announce();
 }
 
+Text ControlServices::tooltip(ControlId id) const {
+    if (!valid_id(id)) return {};
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)].tooltip;
+}
+
+void ControlServices::set_tooltip(ControlId id, std::string_view tooltip) {
+    if (!valid_id(id)) return;
+    {
+        std::lock_guard lock(mutex_);
+        auto& p = properties_[static_cast<int>(id)];
+        if (p.tooltip == tooltip) return;
+        p.tooltip.assign(tooltip);
+        mark_property_locked(id);
+    }
+    announce();
+}
+
 ControlProperties ControlServices::properties(ControlId id) const {
     if (!valid_id(id)) return {};
     std::lock_guard lock(mutex_);

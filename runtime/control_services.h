@@ -27,6 +27,7 @@ struct ControlProperties {
     bool visible = true;
     bool disabled = false;
     bool checked = false;
+    Text tooltip;
 };
 
 // One change of a result list, in the order it happened.
@@ -62,6 +63,8 @@ public:
     void set_disabled(ControlId id, bool disabled);
     bool checked(ControlId id) const;
     void set_checked(ControlId id, bool checked);
+    Text tooltip(ControlId id) const;
+    void set_tooltip(ControlId id, std::string_view tooltip);
     ControlProperties properties(ControlId id) const;
 
     // Result lists (超级列表框1, 超级列表框2); rows and columns count from 0. Calls on
