@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "runtime/codepage.h"
+#include "search/search_notice.h"
 #include "search/search_worker.h"
 
 namespace tolvani {
@@ -31,6 +32,8 @@ void start_search(App& app, const WorkerRoutine& routine) {
     app.ui.delete_all_rows(ControlId::超级列表框1);
     app.ui.set_visible(ControlId::超级列表框1, true);
     app.ui.set_visible(ControlId::超级列表框2, false);
+
+    reset_search_notice(app);
 
     // A keyword of blanks is searched; only a truly empty one is refused.
     if (app.ui.text(ControlId::编辑框1).empty()) {

@@ -20,6 +20,7 @@ struct FetchOptions {
     std::optional<int> result_kind;      // 0 raw, 1 UTF-8 to GBK, 2 Big5 to simplified GBK
     Text* received_cookies = nullptr;    // written only when given and in time
     std::optional<bool> follow_redirects;  // omitted: true
+    Text* final_url = nullptr;           // where redirects ended; written only when given and in time
 };
 
 // The page's bytes (converted as result_kind says), empty bytes when there is nothing to
