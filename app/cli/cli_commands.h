@@ -1,0 +1,15 @@
+#pragma once
+#include <iosfwd>
+
+#include "app/cli/cli_options.h"
+
+namespace tolvani::cli {
+
+// Each returns the process's exit status.
+int run_search(const Options& options, std::ostream& out, std::ostream& err);
+int run_check(const Options& options, std::ostream& out, std::ostream& err);
+
+// Asks a running command to stop (from a signal handler's thread or another thread).
+void request_stop();
+
+}  // namespace tolvani::cli

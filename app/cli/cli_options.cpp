@@ -1,0 +1,138 @@
+#include "app/cli/cli_options.h"
+
+#include <charconv>
+
+namespace tolvani::cli {
+
+namespace {
+
+bool parse_int(const std::string& text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+bool parse_services(const std::string& list, std::vector<int>& services) {
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        int index = 0;
+        if (!parse_int(item, index) || index < 1 || index > 22) return false;
+        services.push_back(index);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return !services.empty();
+}
+
+Options fail(std::string message) {
+    Options options;
+    options.error = std::move(message);
+    return options;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "Usage:\n"
+           "  tolvani-cli search KEYWORD [--service 1,22 | --all] [--site HOST]... [--pages N] [--format tsv|json]\n"
+           "  tolvani-cli check [--format tsv|json] URL...\n"
+           "  tolvani-cli --help\n"
+           "\n"
+           "search   Searches the cloud-storage services for KEYWORD through the web search engine and prints\n"
+           "         one result per line as it is found: number, title and link (UTF-8), numbered and cleaned\n"
+           "         as the window does.\n"
+           "  --service LIST  services to search, by number, comma-separated (default: 1):\n"
+           "                  1 百度网盘  2 华为网盘  3 迅雷快传  4 QQ旋风  5 微云网盘  6 千易网盘  7 盛大网盘\n"
+           "                  8 爱问共享  9 CSDN  10 金山快盘  11 千脑网盘  12 115网盘  13 城通网盘\n"
+           "                  14 vdisk威盘  15 一木禾网盘  16 163网盘  17 126disk网盘  18 纳米盘\n"
+           "                  19 400disk网盘  20 迅载网盘  21 GXP网盘  22 gooddisk.com\n"
+           "  --all           search all 22 services\n"
+           "  --site HOST     also search this site (may be given several times); with --site alone no\n"
+           "                  service is searched unless --service or --all is given too\n"
+           "  --pages N       result pages per service or site (default 5)\n"
+           "check    Checks each URL and prints its state as the window's check marks it: 1 the link\n"
+           "         exists, 2 its page says it does not exist.\n"
+           "  --format tsv|json  tab-separated columns (default) or one JSON object per line\n"
+           "\n"
+           "Progress and notices (the engine's verification page, time-outs) go to standard error.\n"
+           "Exit status: search 0 when anything was found, 1 when nothing; check 0 when every link exists,\n"
+           "1 when any is gone; 2 for a command line that is not understood.\n"
+           "TOLVANI_SEARCH_HOST=host[:port] replaces the search engine's host (tests and mirrors).\n";
+}
+
+Options parse_options(const std::vector<std::string>& args) {
+    if (args.empty()) return fail("no command given");
+    Options options;
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        options.command = Command::Help;
+        return options;
+    }
+    if (command == "search")
+        options.command = Command::Search;
+    else if (command == "check")
+        options.command = Command::Check;
+    else
+        return fail("unknown command: " + command);
+
+    bool all = false;
+    std::vector<std::string> positional;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            options.command = Command::Help;
+            return options;
+        } else if (arg == "--format") {
+            if (!value(v)) return fail("--format needs tsv or json");
+            if (v == "tsv")
+                options.format = Format::Tsv;
+            else if (v == "json")
+                options.format = Format::Json;
+            else
+                return fail("--format must be tsv or json, not " + v);
+        } else if (options.command == Command::Search && arg == "--service") {
+            if (!value(v) || !parse_services(v, options.services))
+                return fail("--service needs service numbers from 1 to 22, comma-separated");
+        } else if (options.command == Command::Search && arg == "--all") {
+            all = true;
+        } else if (options.command == Command::Search && arg == "--site") {
+            if (!value(v) || v.empty()) return fail("--site needs a host");
+            if (v.find(';') != std::string::npos) return fail("--site takes one host without \";\"");
+            options.sites.push_back(v);
+        } else if (options.command == Command::Search && arg == "--pages") {
+            if (!value(v) || !parse_int(v, options.pages) || options.pages < 0)
+                return fail("--pages needs a whole number of 0 or more");
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            return fail("unknown option: " + arg);
+        } else {
+            positional.push_back(arg);
+        }
+    }
+
+    if (options.command == Command::Search) {
+        if (positional.size() != 1) return fail("search needs exactly one KEYWORD");
+        options.keyword = positional[0];
+        if (options.keyword.empty()) return fail("the keyword is empty");
+        if (all && !options.services.empty()) return fail("--service and --all cannot be used together");
+        if (all) {
+            options.services.clear();
+            for (int i = 1; i <= 22; ++i) options.services.push_back(i);
+        } else if (options.services.empty() && options.sites.empty()) {
+            options.services.push_back(1);
+        }
+    } else {
+        if (positional.empty()) return fail("check needs at least one URL");
+        options.urls = positional;
+    }
+    return options;
+}
+
+}  // namespace tolvani::cli

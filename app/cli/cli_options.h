@@ -1,0 +1,26 @@
+#pragma once
+// The command line of tolvani-cli.
+
+#include <string>
+#include <vector>
+
+namespace tolvani::cli {
+
+enum class Command { None, Search, Check, Help };
+enum class Format { Tsv, Json };
+
+struct Options {
+    Command command = Command::None;
+    std::string keyword;             // UTF-8
+    std::vector<int> services;       // 1..22
+    std::vector<std::string> sites;  // extra sites, UTF-8
+    int pages = 5;
+    Format format = Format::Tsv;
+    std::vector<std::string> urls;
+    std::string error;  // set when the command line is not understood
+};
+
+Options parse_options(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace tolvani::cli
