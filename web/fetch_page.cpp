@@ -1,6 +1,141 @@
 #include "web/fetch_page.h"
-// PLACEHOLDER: replaced by the libcurl implementation.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+#include "runtime/codepage.h"
+#include "runtime/memory_file.h"
+#include "runtime/threads.h"
+#include "search/helpers/encoding.h"
+#include "web/exchange_threads.h"
+#include "web/http_exchange.h"
+#include "web/internet.h"
+#include "web/request_slots.h"
+
 namespace tolvani {
-Bytes fetch_page(std::string_view, const FetchOptions&) { return {}; }
-const Bytes& fetch_timeout_message() { static const Bytes m; return m; }
+
+namespace {
+
+constexpr std::int64_t kDefaultLimitMs = 60'000;
+
+// What the exchange thread and fetch_page share. The exchange owns it jointly, so an
+// exchange that outlives its caller writes only into its own copy of the record.
+struct PendingExchange {
+    MemoryFile file;
+    std::stop_source stop;
+    std::mutex mutex;
+    std::condition_variable_any ended_signal;
+    bool ended = false;  // guarded by mutex
+    std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
+};
+
+Text tidy_url(std::string_view url) {
+    if (url.starts_with("http://") || url.starts_with("https://")) return Text(url);
+    return "http://" + Text(url);
+}
+
+RequestSlots build_record(const Text& url, const FetchOptions& options) {
+    RequestSlots slots(kRequestSlotCount);
+    slots[slot::kUrl] = url;
+    slots[slot::kMethod] = options.method.value_or(0) == 1 ? "POST" : "GET";
+    slots[slot::kProxy] = options.proxy.value_or(Text());
+    slots[slot::kHeaders] = options.headers.value_or(Text());
+    slots[slot::kPostBody] = options.post_body.value_or(Bytes());
+    slots[slot::kCookies] = options.cookies.value_or(Text());
+    slots[slot::kFollowRedirects] = to_text(options.follow_redirects.value_or(true));
+    return slots;
+}
+
+Bytes page_result(const RequestSlots& slots, const FetchOptions& options) {
+    if (slots.size() != kRequestSlotCount) return {};
+    if (options.received_headers) *options.received_headers = bytes_to_text(slots[slot::kRawHeaders]);
+    if (options.received_cookies) *options.received_cookies = bytes_to_text(slots[slot::kReceivedCookies]);
+    switch (options.result_kind.value_or(0)) {
+        case 1:
+            return utf8_to_gbk(bytes_to_text(slots[slot::kBody]));
+        case 2:
+            return big5_to_simplified_gbk(bytes_to_text(slots[slot::kBody]));
+        default:
+            return slots[slot::kBody];
+    }
+}
+
+}  // namespace
+
+const Bytes& fetch_timeout_message() {
+    static const Bytes message =
+        gbk("超时返回，指定网站不能访问，或者你的网络出现问题，你可以把参数中的＂超时返回＂的值设置长一些。");
+    return message;
+}
+
+Bytes fetch_page(std::string_view url, const FetchOptions& options) {
+    if (trim(url).empty()) return {};
+    const std::stop_token caller_stop = current_stop_token();
+    if (caller_stop.stop_requested()) return {};
+
+    auto pending = std::make_shared<PendingExchange>();
+    if (!pending->file.write_data(build_record(tidy_url(url), options))) return {};
+
+    const std::uint64_t start = uptime_ms();
+    const std::int64_t limit =
+        options.time_limit_s ? static_cast<std::int64_t>(*options.time_limit_s) * 1000 : kDefaultLimitMs;
+    // Nothing can arrive in time: the exchange is not even started.
+    if (limit <= 0) return fetch_timeout_message();
+
+    internet_startup();
+    std::thread exchange;
+    try {
+        exchange = std::thread([pending] {
+            http_exchange(pending->file, pending->stop.get_token());
+            {
+                std::lock_guard lock(pending->mutex);
+                pending->ended = true;
+            }
+            pending->ended_signal.notify_all();
+            pending->finished->store(true);
+        });
+    } catch (const std::system_error&) {
+        return fetch_timeout_message();  // no thread: nothing can arrive within the limit
+    }
+
+    enum class Outcome { Ended, TimedOut, Stopped } outcome;
+    {
+        std::unique_lock lock(pending->mutex);
+        for (;;) {
+            if (caller_stop.stop_requested()) {
+                outcome = Outcome::Stopped;
+                break;
+            }
+            // An exchange that ends just as the limit is reached counts as too late.
+            const auto elapsed = static_cast<std::int64_t>(uptime_ms() - start);
+            if (elapsed >= limit) {
+                outcome = Outcome::TimedOut;
+                break;
+            }
+            if (pending->ended) {
+                outcome = Outcome::Ended;
+                break;
+            }
+            pending->ended_signal.wait_for(lock, caller_stop, std::chrono::milliseconds(limit - elapsed),
+                                           [&pending] { return pending->ended; });
+        }
+    }
+
+    if (outcome != Outcome::Ended) {
+        pending->stop.request_stop();
+        adopt_abandoned_exchange(std::move(exchange), pending->finished);
+        return outcome == Outcome::TimedOut ? fetch_timeout_message() : Bytes();
+    }
+
+    exchange.join();
+    RequestSlots slots;
+    pending->file.seek_to_start();
+    const bool read = pending->file.read_data(slots);
+    pending->file.close();
+    return read ? page_result(slots, options) : Bytes();
+}
+
 }  // namespace tolvani

@@ -10,17 +10,17 @@ namespace tolvani {
 // The optional parameters of fetch_page, in the order of the call. An omitted one is not
 // the same as one given as 0 or empty.
 struct FetchOptions {
-    std::optional<int> method;           // 1: POST, anything else: GET
-    std::optional<Text> proxy;           // "" : direct
-    std::optional<Text> headers;         // extra header lines, each ending in "\r\n"
+    std::optional<int> method;    // 1: POST, anything else: GET
+    std::optional<Text> proxy;    // "" : direct
+    std::optional<Text> headers;  // extra header lines, each ending in "\r\n"
     std::optional<Bytes> post_body;
-    std::optional<Text> cookies;         // value of the Cookie header
-    std::optional<int> time_limit_s;     // omitted: 60 s
-    Text* received_headers = nullptr;    // written only when given and in time
-    std::optional<int> result_kind;      // 0 raw, 1 UTF-8 to GBK, 2 Big5 to simplified GBK
-    Text* received_cookies = nullptr;    // written only when given and in time
+    std::optional<Text> cookies;           // value of the Cookie header
+    std::optional<int> time_limit_s;       // omitted: 60 s
+    Text* received_headers = nullptr;      // written only when given and in time
+    std::optional<int> result_kind;        // 0 raw, 1 UTF-8 to GBK, 2 Big5 to simplified GBK
+    Text* received_cookies = nullptr;      // written only when given and in time
     std::optional<bool> follow_redirects;  // omitted: true
-    Text* final_url = nullptr;           // where redirects ended; written only when given and in time
+    Text* final_url = nullptr;             // where redirects ended; written only when given and in time
 };
 
 // The page's bytes (converted as result_kind says), empty bytes when there is nothing to

@@ -1,0 +1,176 @@
+#include "web/http_exchange.h"
+
+#include <array>
+
+#include "runtime/codepage.h"
+#include "search/helpers/text_extract.h"
+#include "web/internet.h"
+#include "web/request_slots.h"
+
+namespace tolvani {
+
+namespace {
+
+constexpr std::string_view kDefaultAgent =
+    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 2.0.50727; .NET CLR 3.0.04506.648; "
+    ".NET "
+    "CLR 3.5.21022)";
+
+constexpr std::string_view kAcceptLine =
+    "Accept: image/gif, image/bmp, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+    "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
+
+constexpr std::size_t kReadPiece = 2048;
+
+bool contains_ignoring_case(std::string_view text, std::string_view sought) {
+    return find_text(text, sought, 1, true) > 0;
+}
+
+// The text before the first occurrence of marker, or all of it when there is none.
+Text cut_before(std::string_view text, std::string_view marker) {
+    const int at = find_text(text, marker);
+    return Text(at > 0 ? text.substr(0, static_cast<std::size_t>(at - 1)) : text);
+}
+
+}  // namespace
+
+ExchangeTarget exchange_target(std::string_view url) {
+    ExchangeTarget target;
+    target.secure = contains_ignoring_case(url, "https://");
+
+    Text host = replace_sub_text(replace_sub_text(url, "https://"), "http://");
+    host = to_lower(cut_before(cut_before(host, "/"), ":"));
+    target.host = host;
+
+    const int host_at = find_text(url, host, 1, true);
+    const int slash = find_text(url, "/", host_at);
+    target.path = slash > 0 ? Text(url.substr(static_cast<std::size_t>(slash - 1))) : Text("/");
+
+    if (target.secure) {
+        target.port = 443;
+    } else {
+        const int end = find_text(url, "/", 8);
+        const Text authority = end > 0 ? mid(url, 8, end - 8) : mid(url, 8, text_length(url));
+        const int colon = find_text(authority, ":");
+        target.port = colon > 0 ? to_integer(mid(authority, colon + 1, text_length(authority))) : 80;
+    }
+    return target;
+}
+
+Text exchange_agent(std::string_view header_text) {
+    if (!contains_ignoring_case(header_text, "User-Agent:")) return Text(kDefaultAgent);
+    return trim(text_between(header_text, "User-Agent:", "\r\n"));
+}
+
+std::uint32_t exchange_request_flags(std::string_view cookies, std::string_view follow_redirects,
+                                     bool secure) {
+    std::uint32_t flags = kFlagReload | kFlagNeedFile;
+    if (!trim(cookies).empty()) flags |= kFlagNoCookies;  // the caller's cookies replace the stored ones
+    if (follow_redirects != gbk("真")) flags |= kFlagNoAutoRedirect;
+    if (secure) return kFlagSecure;
+    return flags | kFlagIgnoreRedirectToHttps;
+}
+
+Text assemble_header_text(std::string_view header_text, std::string_view url, std::string_view method,
+                          std::string_view post_body, std::string_view cookies) {
+    Text text(header_text);
+    if (!contains_ignoring_case(text, "Accept")) text += kAcceptLine;
+    if (contains_ignoring_case(text, "RefererNo")) {
+        text = replace_sub_text(text, "RefererNo", "", 1, 1);
+    } else if (!contains_ignoring_case(text, "Referer")) {
+        text.append("Referer: ").append(url).append("\r\n");
+    }
+    if (!contains_ignoring_case(text, "Accept-Language")) text += "Accept-Language: zh-cn\r\n";
+    if (method == "POST" && !post_body.empty()) {
+        if (!contains_ignoring_case(text, "Content-Type"))
+            text += "Content-Type: application/x-www-form-urlencoded\r\n";
+        if (!contains_ignoring_case(text, "Content-Length"))
+            text.append("Content-Length: ").append(std::to_string(post_body.size())).append("\r\n");
+    }
+    if ((method == "GET" || method == "POST") && !cookies.empty())
+        text.append("Cookie: ").append(cookies).append("\r\n\r\n");
+    return text;
+}
+
+Text take_cookies(std::string_view raw_headers,
+                  const std::function<void(std::string_view name, std::string_view data)>& store) {
+    Text list;
+    if (!contains_ignoring_case(raw_headers, "Set-Cookie: ")) return list;
+    std::size_t pos = 0;
+    while (pos < raw_headers.size()) {
+        std::size_t end = raw_headers.find("\r\n", pos);
+        if (end == std::string_view::npos) end = raw_headers.size();
+        const std::string_view line = raw_headers.substr(pos, end - pos);
+        pos = end + 2;
+        if (!contains_ignoring_case(line, "Set-Cookie: ")) continue;
+        const std::string_view rest = line.substr(std::min<std::size_t>(12, line.size()));
+        list += text_before(rest, ";");
+        list += ";";
+        const std::size_t eq = rest.find('=');
+        if (store)
+            store(rest.substr(0, eq == std::string_view::npos ? 0 : eq),
+                  eq == std::string_view::npos ? std::string_view() : rest.substr(eq + 1));
+    }
+    return list;
+}
+
+void http_exchange(MemoryFile& file, std::stop_token stop) {
+    file.seek_to_start();
+    RequestSlots slots;
+    if (!file.read_data(slots)) return;
+    slots.resize(kRequestSlotCount);
+
+    const Text url = bytes_to_text(slots[slot::kUrl]);
+    const Text method = bytes_to_text(slots[slot::kMethod]);
+    const Text proxy = bytes_to_text(slots[slot::kProxy]);
+    const Text headers = bytes_to_text(slots[slot::kHeaders]);
+    const Bytes post_body = slots[slot::kPostBody];
+    const Text cookies = bytes_to_text(slots[slot::kCookies]);
+    const Text follow = bytes_to_text(slots[slot::kFollowRedirects]);
+    const ExchangeTarget target = exchange_target(url);
+    const Text agent = exchange_agent(headers);
+
+    auto write_back = [&file, &slots] {
+        file.seek_to_start();
+        file.write_data(slots);
+    };
+
+    InternetSession session(agent, proxy.empty() ? InternetAccess::Direct : InternetAccess::Proxy,
+                            proxy.empty() ? Text() : "http=" + proxy);
+    InternetConnection connection(session, target.host, target.port);
+    InternetRequest request(connection, method, target.path, "HTTP/1.1",
+                            exchange_request_flags(cookies, follow, target.secure));
+    if (!session.valid() || !connection.valid() || !request.valid()) {
+        slots[slot::kBody].clear();
+        write_back();
+        return;
+    }
+
+    const Text header_text = assemble_header_text(headers, url, method, post_body, cookies);
+    if (method == "GET") {
+        request.send(header_text, {}, stop);
+    } else if (method == "POST") {
+        request.send(header_text, post_body, stop);
+    }
+
+    Bytes& body = slots[slot::kBody];
+    body.clear();
+    std::array<char, kReadPiece> piece;
+    while (const std::size_t n = request.read(piece.data(), piece.size())) body.append(piece.data(), n);
+
+    // Headers are kept whole, however long; "" when no response arrived.
+    slots[slot::kRawHeaders] = request.raw_headers();
+
+    request.close();
+    connection.close();
+    session.close();
+
+    const Text cookie_url = "http://" + target.host;
+    slots[slot::kReceivedCookies] =
+        take_cookies(slots[slot::kRawHeaders], [&cookie_url](std::string_view name, std::string_view data) {
+            internet_set_cookie(cookie_url, name, data);
+        });
+    write_back();
+}
+
+}  // namespace tolvani

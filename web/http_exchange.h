@@ -1,0 +1,43 @@
+#pragma once
+// One HTTP request and its whole response, run on a thread of its own. The request
+// comes in and the response goes out as a RequestSlots record in a memory file.
+
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+
+#include "runtime/memory_file.h"
+#include "runtime/text.h"
+
+namespace tolvani {
+
+// Reads the record from the start of file, performs the exchange and writes the record
+// back to the start. A record that cannot be read is left alone. A stop request aborts
+// the transfer at once (what arrived until then is written back).
+void http_exchange(MemoryFile& file, std::stop_token stop = {});
+
+// The pieces of the exchange, each as the exchange works it out.
+
+struct ExchangeTarget {
+    bool secure = false;
+    Text host;
+    Text path;
+    int port = 80;
+};
+ExchangeTarget exchange_target(std::string_view url);
+
+// The caller's User-Agent line's value, or the default agent when there is none.
+Text exchange_agent(std::string_view header_text);
+
+std::uint32_t exchange_request_flags(std::string_view cookies, std::string_view follow_redirects,
+                                     bool secure);
+
+Text assemble_header_text(std::string_view header_text, std::string_view url, std::string_view method,
+                          std::string_view post_body, std::string_view cookies);
+
+// The received-cookie list ("name=value;" for each "Set-Cookie: " line); every cookie is
+// also passed to store as (name, data).
+Text take_cookies(std::string_view raw_headers,
+                  const std::function<void(std::string_view name, std::string_view data)>& store);
+
+}  // namespace tolvani

@@ -1,0 +1,309 @@
+#include "web/internet.h"
+
+#include <atomic>
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "web/cookie_store.h"
+
+namespace tolvani {
+
+namespace {
+
+constexpr long kMaxRedirects = 20;
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(text[i]) != fold(prefix[i])) return false;
+    }
+    return true;
+}
+
+// A host that cannot be put into a URL as it stands (it would name another host, a
+// user or a path) is refused rather than guessed at.
+bool usable_host(std::string_view host) {
+    if (host.empty()) return false;
+    for (const char c : host) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f || std::string_view("@/\\?#[]%").find(c) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+// Blanks and control bytes would break the request line; they travel percent-encoded.
+std::string escape_path(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f) {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void internet_startup() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+InternetSession::InternetSession(std::string_view agent, InternetAccess access, std::string_view proxy_list)
+    : agent_(agent), access_(access) {
+    internet_startup();
+    if (access_ != InternetAccess::Proxy) return;
+    // Entries "scheme=host:port" or a bare "host:port", separated by blanks or ";".
+    std::size_t pos = 0;
+    while (pos < proxy_list.size()) {
+        const std::size_t end = proxy_list.find_first_of(" ;", pos);
+        const std::string_view entry =
+            proxy_list.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        pos = end == std::string_view::npos ? proxy_list.size() : end + 1;
+        if (entry.empty()) continue;
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string_view::npos) {
+            http_proxy_ = https_proxy_ = std::string(entry);
+        } else if (starts_with_ignoring_case(entry, "http=")) {
+            http_proxy_ = std::string(entry.substr(eq + 1));
+        } else if (starts_with_ignoring_case(entry, "https=")) {
+            https_proxy_ = std::string(entry.substr(eq + 1));
+        }
+    }
+}
+
+const std::string* InternetSession::proxy_for(bool secure) const {
+    if (access_ != InternetAccess::Proxy) return nullptr;
+    const std::string& proxy = secure ? https_proxy_ : http_proxy_;
+    return proxy.empty() ? &none_ : &proxy;
+}
+
+InternetConnection::InternetConnection(const InternetSession& session, std::string_view host, int port)
+    : session_(session.valid() && usable_host(host) ? &session : nullptr), host_(host), port_(port) {}
+
+struct InternetRequest::Transfer {
+    CURL* easy = nullptr;
+    curl_slist* header_list = nullptr;
+    const InternetSession* session = nullptr;
+    std::string url;
+    std::string method;
+    std::string version;
+    std::uint32_t flags = 0;
+    std::string post_body;
+    std::string body;
+    std::size_t read_position = 0;
+    std::string headers;
+    bool sent = false;
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(header_list);
+    }
+};
+
+namespace {
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<InternetRequest::Transfer*>(user);
+    const std::size_t n = size * count;
+    const std::size_t room = kMaxBodyBytes - std::min(kMaxBodyBytes, transfer->body.size());
+    transfer->body.append(data, std::min(n, room));
+    return n <= room ? n : 0;  // over the limit: keep what fits and end the transfer
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<InternetRequest::Transfer*>(user);
+    const std::size_t n = size * count;
+    std::string_view line(data, n);
+    // Every hop of a redirect (and an interim 100 response) brings its own status line;
+    // only the final response's headers are kept.
+    if (line.starts_with("HTTP/")) transfer->headers.clear();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (transfer->headers.size() + line.size() + 2 > kMaxBodyBytes) return 0;
+    transfer->headers.append(line).append("\r\n");
+    return n;
+}
+
+bool has_header_line(std::string_view header_text, std::string_view name) {
+    std::size_t pos = 0;
+    while (pos <= header_text.size()) {
+        std::size_t end = header_text.find('\n', pos);
+        if (end == std::string_view::npos) end = header_text.size();
+        std::string_view line = header_text.substr(pos, end - pos);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (starts_with_ignoring_case(line, name) && line.size() > name.size() && line[name.size()] == ':')
+            return true;
+        pos = end + 1;
+    }
+    return false;
+}
+
+// The header text as libcurl's list: one entry per non-empty line. A line whose value is
+// blank is written "Name;", libcurl's way of sending a header with an empty value.
+curl_slist* header_list_from(std::string_view header_text) {
+    curl_slist* list = nullptr;
+    auto add = [&list](const std::string& line) {
+        if (curl_slist* grown = curl_slist_append(list, line.c_str())) list = grown;
+    };
+    std::size_t pos = 0;
+    while (pos < header_text.size()) {
+        std::size_t end = header_text.find('\n', pos);
+        if (end == std::string_view::npos) end = header_text.size();
+        std::string_view line = header_text.substr(pos, end - pos);
+        pos = end + 1;
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.find('\0') != std::string_view::npos) continue;
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos &&
+            line.find_first_not_of(" \t", colon + 1) == std::string_view::npos) {
+            add(std::string(line.substr(0, colon)) + ";");
+        } else {
+            add(std::string(line));
+        }
+    }
+    return list;
+}
+
+}  // namespace
+
+InternetRequest::InternetRequest(const InternetConnection& connection, std::string_view method,
+                                 std::string_view path, std::string_view version, std::uint32_t flags) {
+    if (!connection.valid()) return;
+    auto transfer = std::make_unique<Transfer>();
+    transfer->easy = curl_easy_init();
+    if (!transfer->easy) return;
+    transfer->session = connection.session();
+    transfer->method = method;
+    transfer->version = version;
+    transfer->flags = flags;
+    const bool secure = (flags & kFlagSecure) != 0;
+    transfer->url = std::string(secure ? "https://" : "http://") + connection.host() + ":" +
+                    std::to_string(connection.port()) + escape_path(path.empty() ? "/" : path);
+    transfer_ = std::move(transfer);
+}
+
+InternetRequest::~InternetRequest() = default;
+
+bool InternetRequest::valid() const { return transfer_ && transfer_->easy; }
+
+void InternetRequest::close() { transfer_.reset(); }
+
+bool InternetRequest::send(std::string_view header_text, std::string_view body, std::stop_token stop) {
+    if (!valid() || transfer_->sent) return false;
+    Transfer& t = *transfer_;
+    t.sent = true;
+    CURL* easy = t.easy;
+    const bool secure = (t.flags & kFlagSecure) != 0;
+
+    curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                     t.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, t.session->agent().c_str());
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const std::string* proxy = t.session->proxy_for(secure))
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy->c_str());
+
+    const bool follow = (t.flags & kFlagNoAutoRedirect) == 0;
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                     secure                                        ? "https"
+                     : (t.flags & kFlagIgnoreRedirectToHttps) != 0 ? "http,https"
+                                                                   : "http");
+
+    CookieStore& cookies = CookieStore::instance();
+    if (cookies.share()) curl_easy_setopt(easy, CURLOPT_SHARE, cookies.share());
+    // The cookie engine both sends stored cookies and keeps received ones.
+    if ((t.flags & kFlagNoCookies) == 0) curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+
+    std::string extra(header_text);
+    if (!has_header_line(header_text, "Expect")) extra += "Expect:\r\n";
+    if (t.method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (t.method == "POST") {
+        t.post_body = body;
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.post_body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.post_body.data());
+        // Only the caller's header text says what the body is.
+        if (!has_header_line(header_text, "Content-Type")) extra += "Content-Type:\r\n";
+    } else if (t.method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+    }
+    t.header_list = header_list_from(extra);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list);
+
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+
+    // The multi interface lets a stop request wake the transfer at once, even while the
+    // server sends nothing.
+    CURLM* multi = curl_multi_init();
+    if (!multi) return false;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return false;
+    }
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    {
+        std::atomic<bool> aborted{false};
+        std::stop_callback abort_on_stop(stop, [&aborted, multi] {
+            aborted.store(true);
+            curl_multi_wakeup(multi);
+        });
+        int running = 1;
+        while (!aborted.load()) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE) result = message->data.result;
+            }
+            if (running == 0) break;
+            if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+        }
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result == CURLE_OK;
+}
+
+std::size_t InternetRequest::read(char* buffer, std::size_t size) {
+    if (!transfer_ || !buffer) return 0;
+    Transfer& t = *transfer_;
+    const std::size_t n = std::min(size, t.body.size() - t.read_position);
+    t.body.copy(buffer, n, t.read_position);
+    t.read_position += n;
+    return n;
+}
+
+const std::string& InternetRequest::raw_headers() const {
+    static const std::string none;
+    return transfer_ ? transfer_->headers : none;
+}
+
+void internet_set_cookie(std::string_view url, std::string_view name, std::string_view data) {
+    std::string_view host = url;
+    if (const std::size_t scheme = host.find("://"); scheme != std::string_view::npos)
+        host.remove_prefix(scheme + 3);
+    host = host.substr(0, host.find_first_of("/:"));
+    CookieStore::instance().set_cookie(host, name, data);
+}
+
+}  // namespace tolvani
