@@ -22,6 +22,12 @@ class ExportTest : public ResultsTest {
     fs::path file(std::string_view utf8_name) const {
         return run_dir.path() / fs::path(std::u8string(utf8_name.begin(), utf8_name.end()));
     }
+    void expect_failed_export(const fs::path& path) const {
+        EXPECT_FALSE(fs::is_regular_file(path));
+        ASSERT_EQ(desktop.messages().size(), 1u);
+        EXPECT_EQ(desktop.messages()[0].text, G("导出失败：无法写入文件 " + path.string()));
+        EXPECT_THAT(desktop.shown_files(), IsEmpty());
+    }
     std::vector<fs::path> files_in_run_dir() const {
         std::vector<fs::path> files;
         for (const auto& entry : fs::recursive_directory_iterator(run_dir.path()))
@@ -74,9 +80,10 @@ TEST_F(ExportTest, KeywordsCannotLeaveTheRunDirectory) {
     };
     const Case cases[] = {
         {"", "_导出.txt"},
-        {"../../etc/x", "..___.._etc_x_导出.txt"},
+        {"../../etc/x", ".._.._etc_x_导出.txt"},
         {"a\\b:c*d?e\"f<g>h|i\tj", "a_b_c_d_e_f_g_h_i_j_导出.txt"},
         {G("/电影 2024/"), "_电影 2024__导出.txt"},
+        {G("億|"), "億__导出.txt"},  // the second byte of 億 is 0x5C, a backslash on its own
     };
     for (const Case& c : cases) {
         set_keyword(c.keyword);
@@ -88,18 +95,20 @@ TEST_F(ExportTest, KeywordsCannotLeaveTheRunDirectory) {
     EXPECT_EQ(files_in_run_dir().size(), std::size(cases));
 }
 
-TEST_F(ExportTest, AFailedWriteIsReportedAndOpensNoFileManager) {
+TEST_F(ExportTest, AReadOnlyRunDirectoryIsReportedAndOpensNoFileManager) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    ASSERT_EQ(chmod(run_dir.path().c_str(), 0555), 0);
     set_keyword("k");
+    ASSERT_EQ(chmod(run_dir.path().c_str(), 0555), 0);
     export_results(app);
     chmod(run_dir.path().c_str(), 0755);
+    expect_failed_export(file("k_导出.txt"));
+}
 
-    const fs::path path = file("k_导出.txt");
-    EXPECT_FALSE(fs::exists(path));
-    ASSERT_EQ(desktop.messages().size(), 1u);
-    EXPECT_EQ(desktop.messages()[0].text, G("导出失败：无法写入文件 " + path.string()));
-    EXPECT_THAT(desktop.shown_files(), IsEmpty());
+TEST_F(ExportTest, ANameTakenByAFolderIsReportedAndOpensNoFileManager) {
+    set_keyword("k");
+    ASSERT_TRUE(fs::create_directory(file("k_导出.txt")));
+    export_results(app);
+    expect_failed_export(file("k_导出.txt"));
 }
 
 }  // namespace

@@ -37,6 +37,14 @@ class OtherSitesTest : public ResultsTest {
         open_other_sites_window(app);
     }
 
+    void expect_failed_save() const {
+        ASSERT_EQ(desktop.messages().size(), 1u);
+        EXPECT_EQ(desktop.messages()[0].text, G("保存失败：无法写入文件 " + settings().string()));
+        EXPECT_THAT(desktop.destroyed_windows(), IsEmpty());
+        EXPECT_EQ(app.ui.text(ControlId::其他网盘_编辑框1), "new");  // the text as typed
+        // Serves this session all the same.
+        EXPECT_EQ(app.OtherSites, "new");
+    }
     fs::path settings() const { return run_dir.path() / "_url_.txt"; }
 
     std::optional<Text> typed;
@@ -96,18 +104,21 @@ TEST_F(OtherSitesTest, UntickingOpensNothingAndTheCloseBoxSavesNothing) {
     EXPECT_FALSE(fs::exists(settings()));
 }
 
-TEST_F(OtherSitesTest, AFailedSaveIsReportedAndKeepsTheWindowOpenAndTheOldFile) {
+TEST_F(OtherSitesTest, AFailedSaveInAReadOnlyFolderKeepsTheWindowOpenAndTheOldFile) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     ASSERT_TRUE(write_file(settings(), "old"));
     ASSERT_EQ(chmod(run_dir.path().c_str(), 0555), 0);
     open_and_type("new");
     chmod(run_dir.path().c_str(), 0755);
-
     EXPECT_EQ(read_file(settings()), "old");
-    ASSERT_EQ(desktop.messages().size(), 1u);
-    EXPECT_EQ(desktop.messages()[0].text, G("保存失败：无法写入文件 " + settings().string()));
-    EXPECT_THAT(desktop.destroyed_windows(), IsEmpty());
-    EXPECT_EQ(app.ui.text(ControlId::其他网盘_编辑框1), "new");
+    expect_failed_save();
+}
+
+TEST_F(OtherSitesTest, AFailedSaveOverAFolderKeepsTheWindowOpen) {
+    ASSERT_TRUE(fs::create_directory(settings()));
+    open_and_type("new");
+    EXPECT_TRUE(fs::is_directory(settings()));
+    expect_failed_save();
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// Filtering and exporting 100,000 result rows through the control store, each beside a
+// baseline that does the same work on plain vectors in the same run.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "app/app_state.h"
+#include "results/export.h"
+#include "results/result_commands.h"
+#include "runtime/codepage.h"
+#include "runtime/text.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace tolvani;
+
+constexpr int kRows = 100'000;
+constexpr int kRuns = 7;
+
+std::vector<ResultRow> make_rows() {
+    const Text words[] = {gbk("电影"), gbk("音乐"), gbk("教程"), gbk("合集"), "HD", "2024"};
+    std::vector<ResultRow> rows;
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        Text title = words[i % 6] + " " + words[(i / 6) % 6] + gbk(" 资源分享 第") + to_text(i) + gbk("部");
+        rows.push_back(
+            {to_text(i + 1), title, "https://pan.baidu.com/s/1" + to_text(i * 7919) + "abcdef", ""});
+    }
+    return rows;
+}
+
+void fill(App& app, ControlId list, const std::vector<ResultRow>& rows) {
+    for (const ResultRow& row : rows) {
+        const int r = app.ui.insert_row(list);
+        for (int c = 0; c < kResultColumns; ++c) app.ui.set_cell_text(list, r, c, row[c]);
+    }
+    app.ui.take_changes();
+}
+
+// Median of kRuns timings in milliseconds; before() runs untimed ahead of each run.
+double median_ms(const std::function<void()>& before, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        before();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The filter's scan and copy on plain vectors.
+std::size_t baseline_filter(const std::vector<ResultRow>& source, std::vector<ResultRow>& out,
+                            std::string_view filter, Text& label) {
+    out.clear();
+    int m = 0;
+    for (const ResultRow& row : source) {
+        if (find_text(row[1], filter) < 0) continue;
+        out.push_back({to_text(++m), row[1], row[2], ""});
+    }
+    label = gbk("结果：") + to_text(static_cast<int>(out.size()));
+    return out.size();
+}
+
+// The export's bytes built from plain vectors and written with stdio.
+bool baseline_export(const std::vector<ResultRow>& a, const std::vector<ResultRow>& b,
+                     const std::filesystem::path& path) {
+    std::string text;
+    const auto append = [&text](const std::vector<ResultRow>& rows) {
+        for (const ResultRow& row : rows)
+            text.append(row[1]).append("      ").append(row[2]).append("\r\n\r\n");
+    };
+    append(a);
+    text.append(gbk("筛选后：")).append("\r\n\r\n");
+    append(b);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main() {
+    tolvani::test::TempDir dir;
+    setenv("TOLVANI_RUN_DIR", dir.path().c_str(), 1);
+    tolvani::test::RecordingDesktop desktop;
+    App app(&desktop);
+    const std::vector<ResultRow> rows = make_rows();
+    fill(app, ControlId::超级列表框1, rows);
+
+    std::printf("results_bench: %d rows, median of %d runs\n\n", kRows, kRuns);
+    std::printf("%-36s %12s %12s %8s\n", "", "store (ms)", "plain (ms)", "ratio");
+    struct FilterCase {
+        const char* name;
+        Text filter;
+    };
+    const FilterCase filters[] = {{"filter, every row matches", ""},
+                                  {"filter, 1/3 of rows match", gbk("电影")},
+                                  {"filter, no row matches", gbk("不存在")}};
+    for (const FilterCase& fc : filters) {
+        app.ui.set_text_from_view(ControlId::编辑框2, fc.filter);
+        std::size_t store_rows = 0, plain_rows = 0;
+        const double store =
+            median_ms([&] { app.ui.take_changes(); },
+                      [&] {
+                          filter_results(app);
+                          store_rows = static_cast<std::size_t>(app.ui.row_count(ControlId::超级列表框2));
+                      });
+        std::vector<ResultRow> out;
+        Text label;
+        const double plain =
+            median_ms([] {}, [&] { plain_rows = baseline_filter(rows, out, fc.filter, label); });
+        if (store_rows != plain_rows) {
+            std::fprintf(stderr, "row counts differ: %zu vs %zu\n", store_rows, plain_rows);
+            return 1;
+        }
+        std::printf("%-36s %12.2f %12.2f %7.2fx   (%zu rows, goal <= 3x)\n", fc.name, store, plain,
+                    store / plain, store_rows);
+    }
+
+    // Export: 100,000 rows in each list.
+    app.ui.delete_all_rows(ControlId::超级列表框2);
+    fill(app, ControlId::超级列表框2, rows);
+    app.ui.set_text_from_view(ControlId::编辑框1, "bench");
+    const double store = median_ms([] {}, [&] { export_results(app); });
+    const std::filesystem::path plain_path = dir.path() / "plain.txt";
+    const double plain = median_ms([] {}, [&] { baseline_export(rows, rows, plain_path); });
+    const auto store_size = std::filesystem::file_size(export_path(app));
+    if (store_size != std::filesystem::file_size(plain_path)) {
+        std::fprintf(stderr, "export sizes differ\n");
+        return 1;
+    }
+    std::printf("%-36s %12.2f %12.2f %7.2fx   (%ju bytes, goal <= 1.5x)\n", "export, 100,000 + 100,000 rows",
+                store, plain, store / plain, static_cast<std::uintmax_t>(store_size));
+    return 0;
+}
