@@ -1,0 +1,126 @@
+// "验证地址" and "全部验证": which list and rows are checked and where the marks land.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/lifecycle.h"
+#include "tests/linkcheck/linkcheck_fixture.h"
+
+namespace tolvani::test {
+namespace {
+
+using C = ControlId;
+using Texts = std::vector<Text>;
+using Paths = std::vector<std::string>;
+
+const char* const kUtf8Gone = "<meta charset=\"utf-8\"><title>百度网盘-链接不存在</title>";
+const char* const kUtf8Alive = "<meta charset=\"utf-8\"><title>百度网盘 请输入提取码</title>";
+const char* const kGbkHead = "<meta charset=gb2312><title>分享</title>";
+
+using CheckLinksTest = LinkCheckTest;
+
+TEST_F(CheckLinksTest, CurrentLinkMarksOnlyTheSelectedRow) {
+    add_row(C::超级列表框1, server.add("/a", kUtf8Alive));
+    add_row(C::超级列表框1, server.add("/b", kUtf8Gone), "1");
+    add_row(C::超级列表框1, server.add("/c", kUtf8Gone));
+    app.ui.set_selection_from_view(C::超级列表框1, 1);
+    check_current_link_now(app);
+    EXPECT_EQ(column(C::超级列表框1, 3), (Texts{"", "2", ""}));
+    EXPECT_EQ(server.requests(), (Paths{"/a", "/b"}));  // the probe, then the row
+    EXPECT_EQ(app.LinkPageUtf8.load(), 1);
+}
+
+TEST_F(CheckLinksTest, CurrentLinkWithoutSelectionOnlyProbes) {
+    add_row(C::超级列表框1, server.add("/a", kUtf8Gone));
+    check_current_link_now(app);
+    EXPECT_EQ(column(C::超级列表框1, 3), (Texts{""}));
+    EXPECT_EQ(server.requests(), (Paths{"/a"}));
+}
+
+TEST_F(CheckLinksTest, Utf8PageCheckedAfterAGbkProbeReadsAlive) {
+    add_row(C::超级列表框1, server.add("/gbk", page_bytes(kGbkHead, true)));
+    add_row(C::超级列表框1, server.add("/utf8", kUtf8Gone));
+    app.LinkPageUtf8.store(1);
+    check_all_links_now(app);
+    EXPECT_EQ(app.LinkPageUtf8.load(), 0);
+    EXPECT_EQ(column(C::超级列表框1, 3), (Texts{"1", "1"}));
+}
+
+TEST_F(CheckLinksTest, AllLinksOverwriteEarlierMarksInOrder) {
+    add_row(C::超级列表框1,
+            server.add("/gone", page_bytes("<meta charset=gb2312><TITLE>链接不存在</TITLE>", true)), "1");
+    add_row(C::超级列表框1, server.add("/alive", page_bytes("<title>分享</title>", true)), "2");
+    add_row(C::超级列表框1, "");
+    add_row(C::超级列表框1, server.url("/missing"), "2");
+    check_all_links_now(app);
+    EXPECT_EQ(column(C::超级列表框1, 3), (Texts{"2", "1", "1", "1"}));
+    EXPECT_EQ(server.requests(), (Paths{"/gone", "/gone", "/alive", "/missing"}));
+    EXPECT_TRUE(desktop.messages().empty());
+}
+
+TEST_F(CheckLinksTest, AllLinksInTheFilteredViewCheckTheFilteredListAndProbeTheFullOne) {
+    add_row(C::超级列表框1, server.add("/full", kUtf8Alive));
+    add_row(C::超级列表框1, server.add("/full-gone", kUtf8Gone));
+    add_row(C::超级列表框2, server.add("/f1", kUtf8Gone));
+    add_row(C::超级列表框2, server.add("/f2", "<title>x</title>"));
+    show_filtered_view();
+    check_all_links(app);
+    ASSERT_TRUE(wait_for_threads());
+    EXPECT_EQ(server.requests(), (Paths{"/full", "/f1", "/f2"}));
+    EXPECT_EQ(column(C::超级列表框2, 3), (Texts{"2", "1"}));
+    EXPECT_EQ(column(C::超级列表框1, 3), (Texts{"", ""}));
+}
+
+TEST_F(CheckLinksTest, MovingTheSelectionDuringACheckDoesNotMoveTheMark) {
+    add_row(C::超级列表框1, server.add("/probe", kUtf8Alive));
+    add_row(C::超级列表框1, server.add("/slow", kUtf8Gone, true));
+    add_row(C::超级列表框1, server.add("/other", kUtf8Alive));
+    app.ui.set_selection_from_view(C::超级列表框1, 1);
+    check_current_link(app);
+    ASSERT_TRUE(server.wait_for_held_request());
+    app.ui.set_selection_from_view(C::超级列表框1, 2);
+    server.release();
+    ASSERT_TRUE(wait_for_threads());
+    EXPECT_EQ(column(C::超级列表框1, 3), (Texts{"", "2", ""}));
+}
+
+// Closing while every row's page is still loading: the check ends without waiting for the
+// page, and the fetch it abandoned never turns into a mark.
+class CloseDuringCheckTest : public LinkCheckTest {
+  protected:
+    void fill_slow_rows() {
+        add_row(C::超级列表框1, server.add("/probe", kUtf8Alive));
+        for (int i = 0; i < 40; ++i)
+            add_row(C::超级列表框1, server.add("/slow" + std::to_string(i), kUtf8Gone, true));
+    }
+};
+
+TEST_F(CloseDuringCheckTest, WindowDestroyedStopsTheCheck) {
+    fill_slow_rows();
+    check_all_links(app);
+    ASSERT_TRUE(server.wait_for_held_request());
+    on_main_window_destroyed(app);
+    EXPECT_EQ(server.waiting(), 1);  // the page was never answered
+    EXPECT_EQ(app.threads.running_count(), 0u);
+    EXPECT_EQ(column(C::超级列表框1, 3), Texts(41, ""));
+    EXPECT_EQ(server.requests(), (Paths{"/probe", "/probe", "/slow0"}));
+}
+
+TEST_F(CloseDuringCheckTest, AppDestroyedStopsTheCheck) {
+    auto owned = std::make_unique<App>(&desktop);
+    const int row = owned->ui.insert_row(C::超级列表框1);
+    owned->ui.set_cell_text(C::超级列表框1, row, 2, server.add("/probe", kUtf8Alive));
+    for (int i = 0; i < 40; ++i) {
+        const int r = owned->ui.insert_row(C::超级列表框1);
+        owned->ui.set_cell_text(C::超级列表框1, r, 2,
+                                server.add("/slow" + std::to_string(i), kUtf8Gone, true));
+    }
+    check_all_links(*owned);
+    ASSERT_TRUE(server.wait_for_held_request());
+    owned.reset();
+    EXPECT_EQ(server.waiting(), 1);
+    EXPECT_EQ(server.requests(), (Paths{"/probe", "/probe", "/slow0"}));
+}
+
+}  // namespace
+}  // namespace tolvani::test

@@ -1,0 +1,92 @@
+// Judging a link by its page's title, in the code page the probe decided.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runtime/url_decode.h"
+#include "tests/linkcheck/linkcheck_fixture.h"
+
+namespace tolvani::test {
+namespace {
+
+struct TitleCase {
+    const char* name;
+    const char* body;  // UTF-8 here; served in UTF-8 and in GBK
+    const char* state;
+};
+
+const TitleCase kTitleCases[] = {
+    {"gone", "<html><head><title>链接不存在</title></head></html>", "2"},
+    {"gone after other words", "<title>百度网盘-链接不存在</title>", "2"},
+    {"gone with spaces between", "<title>链 接 不 存  在</title>", "2"},
+    {"gone with a full-width space", "<title>链接　不存在</title>", "2"},
+    {"capital tags", "<HTML><TITLE>链接不存在</TITLE></HTML>", "2"},
+    {"mixed-case tags", "<Title>分享 链接不存在</tITLE>", "2"},
+    {"spaced tags", "< title >链接不存在</ title >", "2"},
+    {"lone percent in the title", "<title>100%-链接不存在</title>", "2"},
+    {"other title", "<title>百度网盘 请输入提取码</title>", "1"},
+    {"marker outside the title", "<title>分享</title><body>链接不存在</body>", "1"},
+    {"no title", "<html><body>链接不存在</body></html>", "1"},
+    {"unclosed title", "<title>链接不存在", "1"},
+    {"empty page", "", "1"},
+};
+
+class LinkStateTest : public LinkCheckTest {
+  protected:
+    Text state_of(std::string_view body, bool gbk_page, int flag) {
+        app.LinkPageUtf8.store(flag);
+        return link_state(app, server.add("/page", page_bytes(body, gbk_page)));
+    }
+};
+
+TEST_F(LinkStateTest, TitleDecidesInTheMatchingCodePage) {
+    for (const TitleCase& c : kTitleCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(state_of(c.body, false, 1), c.state) << "UTF-8 page";
+        EXPECT_EQ(state_of(c.body, true, 0), c.state) << "GBK page";
+    }
+}
+
+TEST_F(LinkStateTest, PageInTheOtherCodePageReadsAlive) {
+    const char* gone = "<title>链接不存在</title>";
+    EXPECT_EQ(state_of(gone, false, 0), "1");
+    EXPECT_EQ(state_of(gone, true, 1), "1");
+}
+
+TEST_F(LinkStateTest, PercentEscapesAreDecodedBeforeTheTitleIsRead) {
+    auto escaped = [](std::string_view bytes) {
+        std::string out;
+        for (unsigned char c : bytes) out += "%" + to_hex_text(c);
+        return out;
+    };
+    const std::string marker = "链接不存在";
+    EXPECT_EQ(state_of("<title>" + escaped(marker) + "</title>", false, 1), "2");
+    EXPECT_EQ(state_of("<title>" + escaped(G(marker)) + "</title>", false, 0), "2");
+}
+
+TEST_F(LinkStateTest, LinksWithoutAPageReadAlive) {
+    EXPECT_EQ(link_state(app, ""), "1");
+    EXPECT_EQ(link_state(app, server.url("/missing")), "1");
+    EXPECT_EQ(server.requests(), std::vector<std::string>{"/missing"});  // the empty link fetches nothing
+    auto stopped = std::make_unique<PageServer>();
+    const std::string unreachable = stopped->url("/x");
+    stopped.reset();
+    EXPECT_EQ(link_state(app, unreachable), "1");
+}
+
+TEST(UrlDecodeTest, DecodesEscapesAndKeepsStrayPercents) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : {Case{"a%41b", "aAb"}, Case{"%4a%4A", "JJ"}, Case{"a+b", "a+b"},
+                          Case{"1%zz2", "1%zz2"}, Case{"%%41", "%A"}, Case{"%4g", "%4g"}, Case{"ab%4", "ab"},
+                          Case{"ab%", "ab"}, Case{"%41%", "A"}, Case{"a%00b", "a"}}) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(url_decode(c.in, false), c.out);
+    }
+    EXPECT_EQ(url_decode("%E9%93%BE", true), G("链"));
+}
+
+}  // namespace
+}  // namespace tolvani::test
