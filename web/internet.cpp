@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -213,8 +214,12 @@ bool InternetRequest::send(std::string_view header_text, std::string_view body, 
     curl_easy_setopt(easy, CURLOPT_USERAGENT, t.session->agent().c_str());
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const std::string* proxy = t.session->proxy_for(secure))
+    if (const std::string* proxy = t.session->proxy_for(secure)) {
+        // A proxy of our own is used for every host: no_proxy from the environment
+        // does not apply to it.
         curl_easy_setopt(easy, CURLOPT_PROXY, proxy->c_str());
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    }
 
     const bool follow = (t.flags & kFlagNoAutoRedirect) == 0;
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
@@ -229,8 +234,9 @@ bool InternetRequest::send(std::string_view header_text, std::string_view body, 
     // The cookie engine both sends stored cookies and keeps received ones.
     if ((t.flags & kFlagNoCookies) == 0) curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
 
-    std::string extra(header_text);
-    if (!has_header_line(header_text, "Expect")) extra += "Expect:\r\n";
+    // Headers libcurl would add of its own accord, named with an empty value to leave them out.
+    std::vector<const char*> left_out;
+    if (!has_header_line(header_text, "Expect")) left_out.push_back("Expect:");
     if (t.method == "GET") {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (t.method == "POST") {
@@ -239,13 +245,15 @@ bool InternetRequest::send(std::string_view header_text, std::string_view body, 
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.post_body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.post_body.data());
         // Only the caller's header text says what the body is.
-        if (!has_header_line(header_text, "Content-Type")) extra += "Content-Type:\r\n";
+        if (!has_header_line(header_text, "Content-Type")) left_out.push_back("Content-Type:");
     } else if (t.method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
     }
-    t.header_list = header_list_from(extra);
+    t.header_list = header_list_from(header_text);
+    for (const char* name : left_out)
+        if (curl_slist* grown = curl_slist_append(t.header_list, name)) t.header_list = grown;
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list);
 
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);

@@ -1,0 +1,233 @@
+#include "web/fetch_page.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/threads.h"
+#include "tests/support/gbk_literal.h"
+#include "tests/web/local_http_server.h"
+#include "web/cookie_store.h"
+#include "web/exchange_threads.h"
+#include "web/internet.h"
+
+namespace tolvani {
+namespace {
+
+using namespace std::chrono_literals;
+using test::G;
+using test::http_response;
+using test::LocalHttpServer;
+using test::ReceivedRequest;
+
+// Abandoned exchanges must end by themselves once asked to stop.
+void expect_abandoned_exchanges_end() {
+    for (int i = 0; i < 500 && abandoned_exchange_count() > 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(abandoned_exchange_count(), 0u);
+}
+
+class FetchPage : public ::testing::Test {
+  protected:
+    void SetUp() override { CookieStore::instance().clear(); }
+};
+
+TEST_F(FetchPage, TimeOutMessageIsGbk) {
+    EXPECT_EQ(
+        fetch_timeout_message(),
+        G("超时返回，指定网站不能访问，或者你的网络出现问题，你可以把参数中的＂超时返回＂的值设置长一些。"));
+}
+
+TEST_F(FetchPage, PageWithOutputsAndResultKinds) {
+    const std::string utf8_page = std::string("\xE4\xB8\xAD\xE6\x96\x87", 6) + std::string("\0tail", 5);
+    const std::string big5_page = "\xA4\xA4\xB0\xEA";  // 中國
+    LocalHttpServer server([&](const ReceivedRequest& r, auto& c) {
+        if (r.target == "/big5")
+            c.send(http_response("200 OK", "", big5_page));
+        else
+            c.send(http_response("200 OK", "Set-Cookie: sid=abc; path=/\r\n", utf8_page));
+    });
+
+    Text headers = "untouched", cookies = "untouched";
+    FetchOptions options;
+    options.received_headers = &headers;
+    options.received_cookies = &cookies;
+    EXPECT_EQ(fetch_page(server.url("/utf8"), options), utf8_page);  // kind 0: every byte
+    EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n"));
+    EXPECT_NE(headers.find("Set-Cookie: sid=abc; path=/\r\n"), std::string::npos);
+    EXPECT_EQ(cookies, "sid=abc;");
+
+    options.result_kind = 1;  // UTF-8 read up to the first zero byte, as GBK
+    EXPECT_EQ(fetch_page(server.url("/utf8"), options), G("中文"));
+    options.result_kind = 7;  // unknown kinds return the bytes
+    EXPECT_EQ(fetch_page(server.url("/utf8"), options), utf8_page);
+    options.result_kind = 2;
+    EXPECT_EQ(fetch_page(server.url("/big5"), options), G("中国"));
+}
+
+TEST_F(FetchPage, RequestRecordFromTheOptions) {
+    LocalHttpServer server(
+        [](const ReceivedRequest&, auto& c) { c.send(http_response("200 OK", "", "ok")); });
+    FetchOptions post;
+    post.method = 1;
+    post.headers = "X-Test: 1\r\n";
+    post.post_body = std::string("a=\0b", 4);
+    post.cookies = "k=v";
+    EXPECT_EQ(fetch_page(server.url("/post"), post), "ok");
+
+    // No scheme: "http://" is put in front.
+    EXPECT_EQ(fetch_page("127.0.0.1:" + std::to_string(server.port()) + "/a"), "ok");
+    EXPECT_EQ(fetch_page("   "), "");
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, std::string("a=\0b", 4));
+    EXPECT_EQ(requests[0].lines_named("X-Test"), std::vector<std::string>{"X-Test: 1"});
+    EXPECT_EQ(requests[0].lines_named("Cookie"), std::vector<std::string>{"Cookie: k=v"});
+    EXPECT_EQ(requests[1].method, "GET");
+    EXPECT_EQ(requests[1].target, "/a");
+}
+
+TEST_F(FetchPage, ErrorStatusesAndRedirects) {
+    LocalHttpServer server([](const ReceivedRequest& r, auto& c) {
+        if (r.target == "/404")
+            c.send(http_response("404 Not Found", "", "missing page"));
+        else if (r.target == "/500")
+            c.send(http_response("500 Internal Server Error", "", "broken page"));
+        else if (r.target == "/moved")
+            c.send(http_response("302 Found", "Location: /target\r\n", "moved"));
+        else if (r.target == "/loop")
+            c.send(http_response("302 Found", "Location: /loop\r\n", "loop"));
+        else
+            c.send(http_response("200 OK", "", "target page"));
+    });
+    EXPECT_EQ(fetch_page(server.url("/404")), "missing page");
+    EXPECT_EQ(fetch_page(server.url("/500")), "broken page");
+
+    Text headers;
+    FetchOptions follow;
+    follow.received_headers = &headers;
+    EXPECT_EQ(fetch_page(server.url("/moved"), follow), "target page");
+    EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n")) << headers;  // the final response's headers only
+
+    FetchOptions stay = follow;
+    stay.follow_redirects = false;
+    EXPECT_EQ(fetch_page(server.url("/moved"), stay), "moved");
+    EXPECT_TRUE(headers.starts_with("HTTP/1.1 302 Found\r\n"));
+    EXPECT_NE(headers.find("Location: /target\r\n"), std::string::npos);
+
+    const std::size_t before = server.request_count();
+    FetchOptions loop;
+    loop.time_limit_s = 30;
+    const Bytes looped = fetch_page(server.url("/loop"), loop);
+    EXPECT_NE(looped, fetch_timeout_message());
+    EXPECT_LE(server.request_count() - before, 25u);  // the redirect limit ends the loop
+}
+
+TEST_F(FetchPage, EmptyBodyStillDeliversHeadersAndCookies) {
+    LocalHttpServer server([](const ReceivedRequest&, auto& c) {
+        c.send(http_response("204 No Content", "Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n", ""));
+    });
+    Text headers, cookies;
+    FetchOptions options;
+    options.received_headers = &headers;
+    options.received_cookies = &cookies;
+    options.result_kind = 1;
+    EXPECT_EQ(fetch_page(server.url(), options), "");
+    EXPECT_TRUE(headers.starts_with("HTTP/1.1 204 No Content\r\n"));
+    EXPECT_EQ(cookies, "a=1;;");
+}
+
+TEST_F(FetchPage, LimitPassesWhileTheServerStays) {
+    LocalHttpServer silent([](const ReceivedRequest&, auto& c) { c.hold_until_shutdown(); });
+    LocalHttpServer drip([](const ReceivedRequest&, auto& c) {
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
+        for (int i = 0; i < 10 && c.send("x"); ++i)
+            if (!c.pause(1s)) return;
+    });
+    for (LocalHttpServer* server : {&silent, &drip}) {
+        Text headers = "untouched", cookies = "untouched";
+        FetchOptions options;
+        options.time_limit_s = 1;
+        options.result_kind = 1;
+        options.received_headers = &headers;
+        options.received_cookies = &cookies;
+        EXPECT_EQ(fetch_page(server->url(), options), fetch_timeout_message());
+        EXPECT_EQ(headers, "untouched");
+        EXPECT_EQ(cookies, "untouched");
+        EXPECT_EQ(server->request_count(), 1u);
+    }
+    expect_abandoned_exchanges_end();
+
+    // A limit of 0 runs out at once.
+    FetchOptions none;
+    none.time_limit_s = 0;
+    EXPECT_EQ(fetch_page(silent.url(), none), fetch_timeout_message());
+    none.time_limit_s = -5;
+    EXPECT_EQ(fetch_page(silent.url(), none), fetch_timeout_message());
+}
+
+TEST_F(FetchPage, BrokenConnections) {
+    const std::string sent(100, 'p');
+    LocalHttpServer reset([&](const ReceivedRequest&, auto& c) {
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + sent);
+        c.pause(100ms);
+        c.reset();
+    });
+    const Bytes partial = fetch_page(reset.url());
+    EXPECT_NE(partial, fetch_timeout_message());
+    EXPECT_TRUE(sent.starts_with(partial));
+
+    test::RefusedPort refused;
+    Text headers = "untouched";
+    FetchOptions options;
+    options.received_headers = &headers;
+    EXPECT_EQ(fetch_page("http://127.0.0.1:" + std::to_string(refused.port()) + "/", options), "");
+    EXPECT_EQ(headers, "");
+}
+
+TEST_F(FetchPage, BodyIsCutAtTheLimit) {
+    constexpr std::size_t kChunk = 1 << 20;
+    LocalHttpServer huge([&](const ReceivedRequest&, auto& c) {
+        const std::size_t total = kMaxBodyBytes + 3 * kChunk;
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(total) + "\r\n\r\n");
+        const std::string chunk(kChunk, 'b');
+        for (std::size_t n = 0; n < total && c.send(chunk); n += kChunk) {
+        }
+        c.close_after();
+    });
+    const Bytes body = fetch_page(huge.url());
+    EXPECT_EQ(body.size(), kMaxBodyBytes);
+}
+
+TEST_F(FetchPage, StopRequestEndsAWaitingFetchAtOnce) {
+    LocalHttpServer silent([](const ReceivedRequest&, auto& c) { c.hold_until_shutdown(); });
+    std::atomic<bool> returned{false};
+    Bytes result = "not yet";
+    ThreadGroup group;
+    group.start([&] {
+        result = fetch_page(silent.url());  // 60 s limit
+        returned = true;
+    });
+    ASSERT_TRUE(silent.wait_for_requests(1));
+    group.stop_and_join();  // hangs here if the fetch ignores the stop request
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(result, "");
+    expect_abandoned_exchanges_end();
+
+    // Already asked to stop: nothing is fetched.
+    ThreadGroup stopped;
+    std::atomic<bool> go{false};
+    Bytes second = "not yet";
+    ThreadHandle handle = stopped.start([&] {
+        while (!stop_requested()) std::this_thread::sleep_for(1ms);
+        second = fetch_page(silent.url());
+        go = true;
+    });
+    handle.request_stop();
+    stopped.stop_and_join();
+    EXPECT_TRUE(go);
+    EXPECT_EQ(second, "");
+    EXPECT_EQ(silent.request_count(), 1u);
+}
+
+}  // namespace
+}  // namespace tolvani
