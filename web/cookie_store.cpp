@@ -117,8 +117,17 @@ void CookieStore::set_cookie(std::string_view host, std::string_view name, std::
     line.append(name).append("=").append(data);
     // The cookie belongs to host unless it names a domain that host lies in.
     if (!domain_covers(domain_attribute(data), host)) line.append("; domain=").append(host);
-    std::lock_guard lock(mutex_);
-    if (handle_) curl_easy_setopt(handle_, CURLOPT_COOKIELIST, line.c_str());
+    // libcurl takes at most 50 cookies through one handle in its lifetime, so every cookie
+    // goes in through a handle of its own.
+    CURL* handle = curl_easy_init();
+    if (!handle || !share_) {
+        if (handle) curl_easy_cleanup(handle);
+        return;
+    }
+    curl_easy_setopt(handle, CURLOPT_SHARE, share_);
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(handle, CURLOPT_COOKIELIST, line.c_str());
+    curl_easy_cleanup(handle);
 }
 
 std::vector<std::string> CookieStore::cookies() {

@@ -35,7 +35,7 @@ class CookieStore final {
     CookieStore();
 
     CURLSH* share_ = nullptr;
-    std::mutex mutex_;  // guards handle_
+    std::mutex mutex_;  // guards handle_, used to list and clear
     CURL* handle_ = nullptr;
 };
 

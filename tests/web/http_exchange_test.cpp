@@ -176,6 +176,7 @@ TEST_F(HttpExchange, ResponseSlotsAndCookiesKeptAndSentAgain) {
     EXPECT_EQ(out[slot::kHeaders], in[slot::kHeaders]);
     EXPECT_EQ(out[slot::kFollowRedirects], in[slot::kFollowRedirects]);
 
+    EXPECT_EQ(CookieStore::instance().cookies().size(), 2u);  // kept once, not once per route
     exchange(request_for(server.url("/b")));
     // The caller's own cookies replace the stored ones.
     exchange(request_for(server.url("/c"), "GET", "", "", "mine=1"));
@@ -184,6 +185,7 @@ TEST_F(HttpExchange, ResponseSlotsAndCookiesKeptAndSentAgain) {
     const auto sent_again = requests[1].lines_named("Cookie");
     ASSERT_EQ(sent_again.size(), 1u);
     EXPECT_NE(sent_again[0].find("theme=dark"), std::string::npos);
+    EXPECT_EQ(sent_again[0].find("theme=dark"), sent_again[0].rfind("theme=dark"));
     EXPECT_NE(sent_again[0].find("lang=zh"), std::string::npos);
     EXPECT_EQ(requests[2].lines_named("Cookie"), std::vector<std::string>{"Cookie: mine=1"});
 }
@@ -207,6 +209,7 @@ TEST_F(HttpExchange, LongHeaderBlocksAreReadWhole) {
     for (int i = 0; i < 200; ++i) expected += "c" + std::to_string(i) + "=v" + std::to_string(i) + ";";
     EXPECT_EQ(cookies[slot::kReceivedCookies], expected);
     EXPECT_NE(cookies[slot::kRawHeaders].find(many_cookies), std::string::npos);
+    EXPECT_EQ(CookieStore::instance().cookies().size(), 200u);
 
     const RequestSlots big = exchange(request_for(server.url("/big")));
     EXPECT_GT(big[slot::kRawHeaders].size(), 100'000u);
