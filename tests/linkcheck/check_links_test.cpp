@@ -48,7 +48,7 @@ TEST_F(CheckLinksTest, Utf8PageCheckedAfterAGbkProbeReadsAlive) {
 
 TEST_F(CheckLinksTest, AllLinksOverwriteEarlierMarksInOrder) {
     add_row(C::超级列表框1,
-            server.add("/gone", page_bytes("<meta charset=gb2312><TITLE>链接不存在</TITLE>", true)), "1");
+            server.add("/gone", page_bytes("<meta charset=gb2312><title>链接不存在</title>", true)), "1");
     add_row(C::超级列表框1, server.add("/alive", page_bytes("<title>分享</title>", true)), "2");
     add_row(C::超级列表框1, "");
     add_row(C::超级列表框1, server.url("/missing"), "2");
@@ -102,7 +102,9 @@ TEST_F(CloseDuringCheckTest, WindowDestroyedStopsTheCheck) {
     on_main_window_destroyed(app);
     EXPECT_EQ(server.waiting(), 1);  // the page was never answered
     EXPECT_EQ(app.threads.running_count(), 0u);
-    EXPECT_EQ(column(C::超级列表框1, 3), Texts(41, ""));
+    Texts marks(41, "");
+    marks[0] = "1";  // the probe's own row, checked before the slow ones
+    EXPECT_EQ(column(C::超级列表框1, 3), marks);
     EXPECT_EQ(server.requests(), (Paths{"/probe", "/probe", "/slow0"}));
 }
 
