@@ -98,6 +98,20 @@ int main() {
 
     std::printf("results_bench: %d rows, median of %d runs\n\n", kRows, kRuns);
     std::printf("%-36s %12s %12s %8s\n", "", "store (ms)", "plain (ms)", "ratio");
+    // Export first, on the freshly filled lists: the filter runs below leave the heap
+    // fragmented, which slows every small allocation afterwards.
+    fill(app, ControlId::超级列表框2, rows);
+    app.ui.set_text_from_view(ControlId::编辑框1, "bench");
+    const double store = median_ms([] {}, [&] { export_results(app); });
+    const std::filesystem::path plain_path = dir.path() / "plain.txt";
+    const double plain = median_ms([] {}, [&] { baseline_export(rows, rows, plain_path); });
+    const auto store_size = std::filesystem::file_size(export_path(app));
+    if (store_size != std::filesystem::file_size(plain_path)) {
+        std::fprintf(stderr, "export sizes differ\n");
+        return 1;
+    }
+    std::printf("%-36s %12.2f %12.2f %7.2fx   (%ju bytes, goal <= 1.5x)\n", "export, 100,000 + 100,000 rows",
+                store, plain, store / plain, static_cast<std::uintmax_t>(store_size));
     struct FilterCase {
         const char* name;
         Text filter;
@@ -126,19 +140,11 @@ int main() {
                     store / plain, store_rows);
     }
 
-    // Export: 100,000 rows in each list.
     app.ui.delete_all_rows(ControlId::超级列表框2);
-    fill(app, ControlId::超级列表框2, rows);
-    app.ui.set_text_from_view(ControlId::编辑框1, "bench");
-    const double store = median_ms([] {}, [&] { export_results(app); });
-    const std::filesystem::path plain_path = dir.path() / "plain.txt";
-    const double plain = median_ms([] {}, [&] { baseline_export(rows, rows, plain_path); });
-    const auto store_size = std::filesystem::file_size(export_path(app));
-    if (store_size != std::filesystem::file_size(plain_path)) {
-        std::fprintf(stderr, "export sizes differ\n");
-        return 1;
-    }
-    std::printf("%-36s %12.2f %12.2f %7.2fx   (%ju bytes, goal <= 1.5x)\n", "export, 100,000 + 100,000 rows",
-                store, plain, store / plain, static_cast<std::uintmax_t>(store_size));
+    app.ui.take_changes();
+    const double after = median_ms([] {}, [&] { export_results(app); });
+    const double plain_after = median_ms([] {}, [&] { baseline_export(rows, {}, plain_path); });
+    std::printf("%-36s %12.2f %12.2f %7.2fx   (after the filter runs)\n", "export, 100,000 + 0 rows", after,
+                plain_after, after / plain_after);
     return 0;
 }

@@ -27,11 +27,13 @@ std::string file_name_part(std::string_view utf8_keyword) {
     return name;
 }
 
-void append_rows(Bytes& out, const std::vector<ResultRow>& rows) {
-    for (const ResultRow& row : rows) {
-        out += row[1];
+// The row count is read once; a row removed meanwhile by a link check reads as empty cells.
+void append_rows(Bytes& out, const ControlServices& ui, ControlId list) {
+    const int n = ui.row_count(list);
+    for (int r = 0; r < n; ++r) {
+        out += ui.cell_text(list, r, 1);
         out += kGap;
-        out += row[2];
+        out += ui.cell_text(list, r, 2);
         out += kEntryEnd;
     }
 }
@@ -45,22 +47,11 @@ std::filesystem::path export_path(const App& app) {
 }
 
 void export_results(App& app) {
-    // Each list is read as one snapshot: its row count and its rows at the same moment,
-    // even while a search or a link check is changing it.
-    const std::vector<ResultRow> full = app.ui.rows(ControlId::超级列表框1);
-    const std::vector<ResultRow> filtered = app.ui.rows(ControlId::超级列表框2);
-    const Text separator = gbk("筛选后：");
-
-    std::size_t size = separator.size() + kEntryEnd.size();
-    for (const auto* rows : {&full, &filtered})
-        for (const ResultRow& row : *rows)
-            size += row[1].size() + row[2].size() + kGap.size() + kEntryEnd.size();
     Bytes text;
-    text.reserve(size);
-    append_rows(text, full);
-    text += separator;
+    append_rows(text, app.ui, ControlId::超级列表框1);
+    text += gbk("筛选后：");
     text += kEntryEnd;
-    append_rows(text, filtered);
+    append_rows(text, app.ui, ControlId::超级列表框2);
 
     const std::filesystem::path path = export_path(app);
     if (!write_file(path, text)) {
