@@ -2,8 +2,11 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
 
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -54,7 +57,7 @@ UConverter* thread_converter(CodePage page) {
 
 // Decodes every byte; the default callback turns invalid sequences into U+FFFD. With
 // offsets, each unit gets the byte offset of the character it came from.
-std::u16string decode(std::string_view input, CodePage page, std::vector<std::int32_t>* offsets) {
+std::u16string icu_decode(std::string_view input, CodePage page, std::vector<std::int32_t>* offsets) {
     if (offsets) offsets->clear();
     UConverter* conv = thread_converter(page);
     if (!conv || input.empty()) return {};
@@ -141,6 +144,135 @@ class SimplifiedTable final {
     std::array<std::uint16_t, 65536> codes_{};
 };
 
+// Code page 936 through tables taken once from the ICU converter: the same mapping at a
+// fraction of the cost, for whole result pages. An invalid pair gives U+FFFD for its lead
+// byte and the next byte is read afresh, as the converter does.
+class GbkTables final {
+  public:
+    static const GbkTables* instance() {
+        static const std::unique_ptr<GbkTables> tables = build();
+        return tables.get();
+    }
+
+    void decode(std::string_view input, std::u16string& out, std::vector<std::int32_t>* offsets) const {
+        out.resize(input.size());
+        if (offsets) offsets->resize(input.size());
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+        const std::size_t n = input.size();
+        std::size_t written = 0;
+        for (std::size_t i = 0; i < n;) {
+            const unsigned char b = bytes[i];
+            if (offsets) (*offsets)[written] = static_cast<std::int32_t>(i);
+            if (b < 0x80) {
+                out[written++] = static_cast<char16_t>(b);
+                ++i;
+            } else if (b >= 0x81 && b <= 0xFE) {
+                const char16_t u = i + 1 < n ? pairs_[(b - 0x81) * 256 + bytes[i + 1]] : u'\0';
+                out[written++] = u ? u : u'\uFFFD';
+                i += u ? 2 : 1;
+            } else {
+                out[written++] = singles_[b];
+                ++i;
+            }
+        }
+        out.resize(written);
+        if (offsets) offsets->resize(written);
+    }
+
+    // Appends the bytes of input from index from on and returns the index of the first
+    // unit it cannot hold (input.size() when there is none).
+    std::size_t encode(std::u16string_view input, std::size_t from, std::string& out) const {
+        for (std::size_t k = from; k < input.size(); ++k) {
+            const std::uint16_t code = from_bmp_[input[k]];
+            if (code == kNone) return k;
+            if (code == kNothing) continue;
+            if (code < 0x100) {
+                out.push_back(static_cast<char>(code));
+            } else {
+                out.push_back(static_cast<char>(code >> 8));
+                out.push_back(static_cast<char>(code & 0xFF));
+            }
+        }
+        return input.size();
+    }
+
+  private:
+    // Never GBK codes: 0xFF is neither a lead nor a trail byte.
+    static constexpr std::uint16_t kNone = 0xFFFF;     // not held: the default character
+    static constexpr std::uint16_t kNothing = 0xFFFE;  // mapped to no bytes at all (U+00AD)
+
+    static std::unique_ptr<GbkTables> build() {
+        UErrorCode status = U_ZERO_ERROR;
+        const ConverterPtr conv(ucnv_open(converter_name(CodePage::Gbk), &status));
+        if (U_FAILURE(status)) return nullptr;
+        ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        auto tables = std::make_unique<GbkTables>();
+        UChar units[4];
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char byte = static_cast<char>(b);
+            status = U_ZERO_ERROR;
+            ucnv_reset(conv.get());
+            const int32_t n = ucnv_toUChars(conv.get(), units, 4, &byte, 1, &status);
+            tables->singles_[b] = U_SUCCESS(status) && n == 1 ? static_cast<char16_t>(units[0]) : u'\uFFFD';
+            if (b == 0x80 || b == 0xFF) continue;
+            for (int t = 0x40; t <= 0xFE; ++t) {
+                const char pair[2] = {byte, static_cast<char>(t)};
+                status = U_ZERO_ERROR;
+                ucnv_reset(conv.get());
+                const int32_t m = ucnv_toUChars(conv.get(), units, 4, pair, 2, &status);
+                if (U_SUCCESS(status) && m == 1 && units[0] != 0xFFFD &&
+                    (units[0] < 0xD800 || units[0] > 0xDFFF))
+                    tables->pairs_[(b - 0x81) * 256 + t] = static_cast<char16_t>(units[0]);
+            }
+        }
+        for (std::uint32_t u = 0; u < 0x10000; ++u) {
+            tables->from_bmp_[u] = kNone;
+            if (u >= 0xD800 && u <= 0xDFFF) continue;
+            const UChar unit = static_cast<UChar>(u);
+            char bytes[8];
+            status = U_ZERO_ERROR;
+            ucnv_resetFromUnicode(conv.get());
+            const int32_t n = ucnv_fromUChars(conv.get(), bytes, sizeof bytes, &unit, 1, &status);
+            if (U_FAILURE(status)) continue;
+            if (n == 0)
+                tables->from_bmp_[u] = kNothing;
+            else if (n == 1)
+                tables->from_bmp_[u] = static_cast<unsigned char>(bytes[0]);
+            else if (n == 2)
+                tables->from_bmp_[u] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                                                  static_cast<unsigned char>(bytes[1]));
+        }
+        return tables;
+    }
+
+    std::array<char16_t, 256> singles_{};
+    std::array<char16_t, 126 * 256> pairs_{};  // 0: no character
+    std::array<std::uint16_t, 65536> from_bmp_{};
+};
+
+std::u16string decode(std::string_view input, CodePage page, std::vector<std::int32_t>* offsets) {
+    if (page == CodePage::Gbk) {
+        if (const GbkTables* tables = GbkTables::instance()) {
+            std::u16string out;
+            tables->decode(input, out, offsets);
+            return out;
+        }
+    } else if (page == CodePage::Utf8 && !offsets && !input.empty() &&
+               input.size() < static_cast<std::size_t>(INT32_MAX / 2)) {
+        // ICU's string conversion replaces ill-formed sequences the same way as the converter.
+        std::u16string out(input.size(), u'\0');
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length,
+                             input.data(), static_cast<int32_t>(input.size()), 0xFFFD, nullptr, &status);
+        if (U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING) {
+            out.resize(static_cast<std::size_t>(length));
+            return out;
+        }
+    }
+    return icu_decode(input, page, offsets);
+}
+
 }  // namespace
 
 std::u16string multibyte_to_wide(std::string_view input, CodePage page) {
@@ -153,10 +285,26 @@ std::u16string multibyte_to_wide(std::string_view input, CodePage page, std::vec
 
 std::string wide_to_multibyte(std::u16string_view input, CodePage page,
                               std::optional<std::string_view> default_char) {
-    UConverter* conv = thread_converter(page);
-    if (!conv || input.empty()) return {};
+    if (input.empty()) return {};
     const std::string_view substitute = default_char ? *default_char : std::string_view("?");
     const bool zero_default = default_char && default_char->empty();
+    const std::string_view put = zero_default ? std::string_view("\0", 1) : substitute;
+    if (page == CodePage::Gbk) {
+        if (const GbkTables* tables = GbkTables::instance()) {
+            std::string out;
+            out.reserve(input.size() * 2);
+            for (std::size_t k = 0; (k = tables->encode(input, k, out)) < input.size();) {
+                // A surrogate pair is one character; GBK holds none beyond the BMP.
+                out.append(put);
+                const bool pair = k + 1 < input.size() && input[k] >= 0xD800 && input[k] <= 0xDBFF &&
+                                  input[k + 1] >= 0xDC00 && input[k + 1] <= 0xDFFF;
+                k += pair ? 2 : 1;
+            }
+            return out;
+        }
+    }
+    UConverter* conv = thread_converter(page);
+    if (!conv) return {};
 
     std::string out;
     out.resize(input.size() * 2 + 16);  // at most two bytes per unit in GBK and Big5
@@ -177,7 +325,6 @@ std::string wide_to_multibyte(std::u16string_view input, CodePage page,
             status == U_TRUNCATED_CHAR_FOUND) {
             // The source has moved past the offending character (an unmappable one or a
             // lone surrogate); put the default in its place and go on.
-            const std::string_view put = zero_default ? std::string_view("\0", 1) : substitute;
             if (out.size() - written < put.size() + 16) out.resize(out.size() * 2 + put.size());
             out.replace(written, put.size(), put);
             written += put.size();

@@ -1,7 +1,9 @@
 #include "runtime/codepage.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
+#include <memory>
 #include <string>
 
 namespace tolvani {
@@ -28,6 +30,77 @@ TEST(CodepageTest, EveryDoubleByteGbkCharacterRoundTrips) {
     EXPECT_EQ(wide.find(u'\uFFFD'), std::u16string::npos);
     EXPECT_EQ(wide_to_multibyte(wide, CodePage::Gbk), all);
     EXPECT_EQ(gbk(utf8(all)), all);
+}
+
+// The fast GBK paths must agree with ICU's converter on every byte pair and every BMP unit.
+class GbkAgainstIcu : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        UErrorCode status = U_ZERO_ERROR;
+        conv_.reset(ucnv_open("windows-936-2000", &status));
+        ASSERT_TRUE(U_SUCCESS(status));
+        ucnv_setFromUCallBack(conv_.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    }
+    std::u16string icu_decode(const std::string& bytes) {
+        UChar out[8];
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_reset(conv_.get());
+        const int32_t n =
+            ucnv_toUChars(conv_.get(), out, 8, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+        return std::u16string(reinterpret_cast<const char16_t*>(out), static_cast<std::size_t>(n));
+    }
+    std::string icu_encode(char16_t unit) {
+        char out[8];
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_reset(conv_.get());
+        const UChar in = unit;
+        const int32_t n = ucnv_fromUChars(conv_.get(), out, 8, &in, 1, &status);
+        return U_SUCCESS(status) ? std::string(out, static_cast<std::size_t>(n)) : "?";
+    }
+    struct Closer {
+        void operator()(UConverter* c) const { ucnv_close(c); }
+    };
+    std::unique_ptr<UConverter, Closer> conv_;
+};
+
+TEST_F(GbkAgainstIcu, DecodingEveryBytePairAndSingleByte) {
+    for (int a = 0; a < 256; ++a) {
+        const std::string single(1, static_cast<char>(a));
+        ASSERT_EQ(multibyte_to_wide(single, CodePage::Gbk), icu_decode(single)) << a;
+        for (int b = 0; b < 256; ++b) {
+            const std::string pair = {static_cast<char>(a), static_cast<char>(b), 'z'};
+            ASSERT_EQ(multibyte_to_wide(pair, CodePage::Gbk), icu_decode(pair)) << a << " " << b;
+        }
+    }
+}
+
+TEST_F(GbkAgainstIcu, EncodingEveryBmpUnit) {
+    for (int u = 0; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const std::u16string unit(1, static_cast<char16_t>(u));
+        ASSERT_EQ(wide_to_multibyte(unit, CodePage::Gbk), icu_encode(static_cast<char16_t>(u))) << u;
+    }
+}
+
+TEST(CodepageTest, Utf8DecodingAgreesWithTheConverter) {
+    // Random bytes, mostly from the multi-byte range: every kind of ill-formed sequence.
+    std::string bytes;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1103515245 + 12345;
+        const unsigned v = state >> 16;
+        bytes.push_back(static_cast<char>(v % 3 == 0 ? v % 0x80 : 0x80 + v % 0x80));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open("UTF-8", &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    std::u16string expected(bytes.size() + 1, u'\0');
+    const int32_t n =
+        ucnv_toUChars(conv, reinterpret_cast<UChar*>(expected.data()), static_cast<int32_t>(expected.size()),
+                      bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    ucnv_close(conv);
+    expected.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(multibyte_to_wide(bytes, CodePage::Utf8), expected);
 }
 
 TEST(CodepageTest, InvalidInputBecomesReplacementCharacter) {
