@@ -116,7 +116,11 @@ void ControlMirror::sync_now() {
     timer_.stop();
     ControlChanges changes = ui_.take_changes();
     syncing_ = true;
-    for (int i = 0; i < 2; ++i) models_[i]->apply(changes.list_events[i]);
+    for (int i = 0; i < 2; ++i) {
+        if (changes.list_events[i].empty()) continue;
+        models_[i]->apply(changes.list_events[i]);
+        match_selection(i == 0 ? ControlId::超级列表框1 : ControlId::超级列表框2);
+    }
     for (ControlId id : changes.properties) apply_properties(id);
     syncing_ = false;
 }
@@ -148,10 +152,25 @@ void ControlMirror::apply_properties(ControlId id) {
     if (w->isHidden() == p.visible) w->setVisible(p.visible);
 }
 
+// Qt moves the selection to a neighbour when the selected row goes; the store, like a
+// Windows list, drops it. The store decides.
+void ControlMirror::match_selection(ControlId list) {
+    auto* view = qobject_cast<ResultListView*>(widget(list));
+    if (!view || !view->selectionModel()) return;
+    const int row = ui_.current_selection(list);
+    if (view->selected_row() == row) return;
+    if (row >= 0 && row < model(list)->rowCount())
+        view->selectionModel()->select(model(list)->index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        view->selectionModel()->clearSelection();
+}
+
 void ControlMirror::view_selection_changed(ControlId list) {
     // Rows removed during a sync move the view's selection just as the store moved its own.
     if (syncing_) return;
-    if (auto* view = qobject_cast<ResultListView*>(widget(list))) ui_.set_selection_from_view(list, view->selected_row());
+    if (auto* view = qobject_cast<ResultListView*>(widget(list)))
+        ui_.set_selection_from_view(list, view->selected_row());
 }
 
 }  // namespace tolvani

@@ -14,7 +14,10 @@
 #include <array>
 #include <memory>
 
+// moc cannot read the Chinese control names.
+#ifndef Q_MOC_RUN
 #include "runtime/control_services.h"
+#endif
 
 class QWidget;
 
@@ -24,7 +27,7 @@ class ResultListModel;
 
 class ControlMirror final : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int kSyncDelayMs = 25;
 
     explicit ControlMirror(ControlServices& ui, QObject* parent = nullptr);
@@ -44,12 +47,13 @@ public:
     // Stops mirroring: the store's listener is dropped and nothing more is applied.
     void stop();
 
-private:
+  private:
     struct Hook;
 
     void schedule_sync();
     void apply_properties(ControlId id);
     void view_selection_changed(ControlId list);
+    void match_selection(ControlId list);
 
     ControlServices& ui_;
     std::shared_ptr<Hook> hook_;

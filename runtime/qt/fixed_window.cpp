@@ -9,7 +9,7 @@ namespace tolvani {
 namespace {
 
 class OuterSizeKeeper final : public QObject {
-public:
+  public:
     OuterSizeKeeper(QWidget* window, QSize outer) : QObject(window), window_(window), outer_(outer) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -32,7 +32,7 @@ public:
         return false;
     }
 
-private:
+  private:
     void centre() {
         const QScreen* screen = window_->screen();
         if (!screen) return;

@@ -41,7 +41,8 @@ struct QtDesktopServices::Shared {
     std::atomic<bool> closed{false};
 };
 
-QtDesktopServices::QtDesktopServices(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>()) {}
+QtDesktopServices::QtDesktopServices(QObject* parent)
+    : QObject(parent), shared_(std::make_shared<Shared>()) {}
 
 QtDesktopServices::~QtDesktopServices() { close(); }
 
@@ -109,7 +110,8 @@ void QtDesktopServices::message_box(const Text& text, const Text& caption) {
 }
 
 void QtDesktopServices::show_message(const Text& text, const Text& caption) {
-    QMessageBox box(QMessageBox::NoIcon, to_qt(caption), to_qt(text), QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::NoIcon, to_qt(caption), to_qt(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     open_modals_.append(&box);

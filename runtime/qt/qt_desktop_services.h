@@ -18,7 +18,7 @@ namespace tolvani {
 
 class QtDesktopServices final : public QObject, public DesktopServices {
     Q_OBJECT
-public:
+  public:
     using WindowFactory = std::function<std::unique_ptr<QDialog>()>;
 
     explicit QtDesktopServices(QObject* parent = nullptr);  // on the GUI thread
@@ -47,7 +47,7 @@ public:
     // after its caller gave up does nothing. The task must own what it uses.
     bool run_on_gui(std::function<void()> task);
 
-private:
+  private:
     struct Shared;
     bool on_gui_thread() const;
     void show_message(const Text& text, const Text& caption);

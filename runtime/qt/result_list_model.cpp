@@ -16,7 +16,9 @@ int ResultListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int ResultListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kResultColumns; }
+int ResultListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kResultColumns;
+}
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) || index.column() >= kResultColumns)
@@ -35,7 +37,8 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kResultColumns) return {};
     if (role == Qt::DisplayRole) return QString::fromUtf8(kColumnTitles[section]);
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};
 }
 
@@ -92,7 +95,8 @@ void ResultListModel::flush_staged() {
     if (staged_.empty()) return;
     const int first = static_cast<int>(rows_.size());
     beginInsertRows({}, first, first + static_cast<int>(staged_.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(staged_.begin()), std::make_move_iterator(staged_.end()));
+    rows_.insert(rows_.end(), std::make_move_iterator(staged_.begin()),
+                 std::make_move_iterator(staged_.end()));
     endInsertRows();
     staged_.clear();
 }

@@ -5,13 +5,16 @@
 #include <QAbstractTableModel>
 #include <vector>
 
+// moc cannot read the Chinese control names.
+#ifndef Q_MOC_RUN
 #include "runtime/control_services.h"
+#endif
 
 namespace tolvani {
 
 class ResultListModel final : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     using QAbstractTableModel::QAbstractTableModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -29,7 +32,7 @@ public:
 
     static constexpr int kColumnWidths[kResultColumns] = {45, 360, 200, 45};
 
-private:
+  private:
     void flush_staged();
     void flush_changed();
 

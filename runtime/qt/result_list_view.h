@@ -8,7 +8,7 @@ namespace tolvani {
 
 class ResultListView final : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit ResultListView(QWidget* parent = nullptr);
 
     // Sets the model and the column widths that go with it.

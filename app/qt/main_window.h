@@ -1,0 +1,51 @@
+#pragma once
+// The main window: every control of the layout table, mirrored from the control state,
+// with the user's actions bound to the program's handlers.
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+// moc cannot read the Chinese control names.
+#ifndef Q_MOC_RUN
+#include "runtime/control_ids.h"
+#include "runtime/qt/control_mirror.h"
+#endif
+
+class QMenu;
+
+namespace tolvani {
+
+struct App;
+class QtDesktopServices;
+
+class MainWindow final : public QWidget {
+    Q_OBJECT
+  public:
+    // Builds the window and runs the created event (extra sites, service table).
+    MainWindow(App& app, QtDesktopServices& desktop, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    QWidget* control(ControlId id) const;
+    QMenu* result_menu() const { return menu_; }
+    ControlMirror& mirror() { return mirror_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void build_controls();
+    void build_menu();
+    void bind_events();
+    void handle(const std::function<void()>& handler);
+    void shut_down();
+
+    App& app_;
+    QtDesktopServices& desktop_;
+    ControlMirror mirror_;
+    std::array<QWidget*, kControlCount> controls_{};
+    QMenu* menu_ = nullptr;
+    bool shut_down_ = false;
+};
+
+}  // namespace tolvani

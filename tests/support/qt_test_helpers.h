@@ -1,0 +1,75 @@
+#pragma once
+// Helpers for widget tests: waiting for a condition while the event loop runs, and
+// answering modal message boxes so that no test is left waiting on one.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace tolvani::test {
+
+// Runs the event loop until condition holds; false when it never did.
+inline bool wait_until(const std::function<bool()>& condition, int timeout_ms = 20000) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Sends the key presses a user would make to type text (no QtTest needed).
+inline void type_text(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+inline void press_key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                      const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// While it lives, presses OK on every modal message box that comes up and records it.
+class ModalAnswerer final : public QObject {
+  public:
+    struct Box {
+        QString text;
+        QString title;
+    };
+
+    ModalAnswerer() {
+        timer_.setInterval(5);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            boxes_.push_back({box->text(), box->windowTitle()});
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
+        });
+        timer_.start();
+    }
+
+    const std::vector<Box>& boxes() const { return boxes_; }
+
+  private:
+    QTimer timer_;
+    std::vector<Box> boxes_;
+};
+
+}  // namespace tolvani::test
