@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace tolvani {
@@ -51,9 +52,22 @@ std::filesystem::path user_data_directory() {
 }
 
 std::filesystem::path run_directory() {
-    const std::filesystem::path chosen = environment_path("TOLVANI_RUN_DIR");
+    std::filesystem::path chosen = environment_path("TOLVANI_RUN_DIR");
     if (!chosen.empty()) {
+        // A relative override is resolved once, against the folder the program started in,
+        // so that it names the same folder after enter_run_directory().
+        static std::mutex mutex;
+        static std::filesystem::path resolved_from, resolved;
         std::error_code ec;
+        {
+            std::lock_guard lock(mutex);
+            if (chosen != resolved_from) {
+                std::filesystem::path full = std::filesystem::absolute(chosen, ec);
+                resolved_from = chosen;
+                resolved = ec ? chosen : full;
+            }
+            chosen = resolved;
+        }
         std::filesystem::create_directories(chosen, ec);
         return chosen;
     }

@@ -160,6 +160,13 @@ TEST(RunDirectory, OverrideIsUsedAndCreated) {
     const fs::path before = fs::current_path();
     enter_run_directory();
     EXPECT_EQ(fs::current_path(), fs::canonical(chosen));
+
+    // A relative override names the same folder before and after entering it.
+    fs::current_path(dir.path());
+    ScopedEnv relative("TOLVANI_RUN_DIR", "rel");
+    enter_run_directory();
+    EXPECT_EQ(fs::current_path(), fs::canonical(dir.path() / "rel"));
+    EXPECT_EQ(run_directory(), fs::canonical(dir.path()) / "rel");
     fs::current_path(before);
 }
 
