@@ -49,7 +49,7 @@ RequestSlots build_record(const Text& url, const FetchOptions& options) {
     return slots;
 }
 
-Bytes page_result(const RequestSlots& slots, const FetchOptions& options) {
+Bytes page_result(RequestSlots& slots, const FetchOptions& options) {
     if (slots.size() != kRequestSlotCount) return {};
     if (options.received_headers) *options.received_headers = bytes_to_text(slots[slot::kRawHeaders]);
     if (options.received_cookies) *options.received_cookies = bytes_to_text(slots[slot::kReceivedCookies]);
@@ -59,7 +59,7 @@ Bytes page_result(const RequestSlots& slots, const FetchOptions& options) {
         case 2:
             return big5_to_simplified_gbk(bytes_to_text(slots[slot::kBody]));
         default:
-            return slots[slot::kBody];
+            return std::move(slots[slot::kBody]);
     }
 }
 

@@ -155,6 +155,7 @@ void http_exchange(MemoryFile& file, std::stop_token stop) {
 
     Bytes& body = slots[slot::kBody];
     body.clear();
+    body.reserve(request.query_data_available());
     std::array<char, kReadPiece> piece;
     while (const std::size_t n = request.read(piece.data(), piece.size())) body.append(piece.data(), n);
 

@@ -53,6 +53,45 @@ std::string escape_path(std::string_view path) {
     return out;
 }
 
+// Idle multi handles keep their connections open, so the next exchange with the same
+// server reuses one, as the classic internet service does. A handle is used by one
+// exchange at a time.
+class MultiPool final {
+  public:
+    CURLM* take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                CURLM* multi = idle_.back();
+                idle_.pop_back();
+                return multi;
+            }
+        }
+        return curl_multi_init();
+    }
+
+    void give_back(CURLM* multi) {
+        {
+            std::lock_guard lock(mutex_);
+            if (idle_.size() < kMaxIdle) {
+                idle_.push_back(multi);
+                return;
+            }
+        }
+        curl_multi_cleanup(multi);
+    }
+
+  private:
+    static constexpr std::size_t kMaxIdle = 8;
+    std::mutex mutex_;
+    std::vector<CURLM*> idle_;
+};
+
+MultiPool& multi_pool() {
+    static auto* pool = new MultiPool;  // never destroyed: exchanges may outlive main()
+    return *pool;
+}
+
 }  // namespace
 
 void internet_startup() {
@@ -130,6 +169,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     // only the final response's headers are kept.
     if (line.starts_with("HTTP/")) transfer->headers.clear();
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.empty() && transfer->body.empty()) {
+        // End of a response's headers: make room for the announced body at once.
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+            length > 0)
+            transfer->body.reserve(static_cast<std::size_t>(std::min<curl_off_t>(length, kMaxBodyBytes)));
+    }
     if (transfer->headers.size() + line.size() + 2 > kMaxBodyBytes) return 0;
     transfer->headers.append(line).append("\r\n");
     return n;
@@ -263,10 +309,10 @@ bool InternetRequest::send(std::string_view header_text, std::string_view body, 
 
     // The multi interface lets a stop request wake the transfer at once, even while the
     // server sends nothing.
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = multi_pool().take();
     if (!multi) return false;
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-        curl_multi_cleanup(multi);
+        multi_pool().give_back(multi);
         return false;
     }
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
@@ -288,7 +334,7 @@ bool InternetRequest::send(std::string_view header_text, std::string_view body, 
         }
     }
     curl_multi_remove_handle(multi, easy);
-    curl_multi_cleanup(multi);
+    multi_pool().give_back(multi);
     return result == CURLE_OK;
 }
 
@@ -299,6 +345,10 @@ std::size_t InternetRequest::read(char* buffer, std::size_t size) {
     t.body.copy(buffer, n, t.read_position);
     t.read_position += n;
     return n;
+}
+
+std::size_t InternetRequest::query_data_available() const {
+    return transfer_ ? transfer_->body.size() - transfer_->read_position : 0;
 }
 
 const std::string& InternetRequest::raw_headers() const {

@@ -1,0 +1,91 @@
+// 1,000 fetches of a 300 KB page from a local server through fetch_page, against the same
+// 1,000 fetches with a bare libcurl easy handle in a loop. The ratio is what the page
+// fetch adds: the record, the exchange thread, the timed wait, the cookie store.
+#include <httplib.h>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "web/fetch_page.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFetches = 1000;
+constexpr std::size_t kPageBytes = 300 * 1024;
+
+// The bare loop keeps each page, as a fetch that returns it must.
+std::size_t keep_bytes(char* data, std::size_t size, std::size_t n, void* page) {
+    static_cast<std::string*>(page)->append(data, size * n);
+    return size * n;
+}
+
+double bare_loop_seconds(const std::string& url) {
+    CURL* easy = curl_easy_init();
+    std::size_t total = 0;
+    std::string page;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, keep_bytes);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &page);
+    const auto start = Clock::now();
+    for (int i = 0; i < kFetches; ++i) {
+        page.clear();
+        curl_easy_perform(easy);
+        total += page.size();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    curl_easy_cleanup(easy);
+    if (total != kFetches * kPageBytes) std::fprintf(stderr, "bare loop: %zu bytes read\n", total);
+    return seconds;
+}
+
+double fetch_page_seconds(const std::string& url) {
+    std::size_t total = 0;
+    tolvani::FetchOptions options;
+    options.proxy = "";
+    const auto start = Clock::now();
+    for (int i = 0; i < kFetches; ++i) total += tolvani::fetch_page(url, options).size();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (total != kFetches * kPageBytes) std::fprintf(stderr, "fetch_page: %zu bytes read\n", total);
+    return seconds;
+}
+
+}  // namespace
+
+int main() {
+    // The page is read from this machine only.
+    unsetenv("http_proxy");
+    unsetenv("HTTP_PROXY");
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    const std::string page(kPageBytes, 'x');
+    httplib::Server server;
+    server.Get("/page", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(page, "text/html");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/page";
+
+    bare_loop_seconds(url);  // warm up both paths
+    fetch_page_seconds(url);
+    const double bare = bare_loop_seconds(url);
+    const double fetched = fetch_page_seconds(url);
+
+    std::printf("%d fetches of a %zu KB page\n", kFetches, kPageBytes / 1024);
+    std::printf("bare libcurl loop: %8.3f s (%.3f ms a fetch)\n", bare, bare * 1000 / kFetches);
+    std::printf("fetch_page:        %8.3f s (%.3f ms a fetch)\n", fetched, fetched * 1000 / kFetches);
+    std::printf("ratio fetch_page / bare: %.2f (goal at most 1.3)\n", fetched / bare);
+
+    server.stop();
+    serving.join();
+    return 0;
+}
