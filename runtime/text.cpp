@@ -56,13 +56,26 @@ class SoughtText final {
     std::size_t size() const { return folded_.size(); }
 
     // The first match at a character boundary at or after boundary, npos when none.
+    // Candidates are found byte-wise (fast); a candidate counts only at a character
+    // boundary: after a byte that cannot be a lead byte, or after a known boundary, the
+    // bytes in the lead range pair up, so an even run of them before it marks a boundary.
     std::size_t find(std::string_view text, std::size_t boundary) const {
         const std::size_t n = text.size();
         const std::size_t m = folded_.size();
         if (m == 0 || m > n) return std::string_view::npos;
-        const auto first = static_cast<unsigned char>(folded_[0]);
-        for (std::size_t i = boundary; i + m <= n; i += static_cast<std::size_t>(gbk_char_length(text, i))) {
-            if (byte_at(text, i) == first && matches_at(text, i)) return i;
+        std::size_t known = boundary;
+        for (std::size_t pos = boundary; pos + m <= n;) {
+            const std::size_t at = next_candidate(text, pos);
+            if (at == std::string_view::npos) break;
+            std::size_t run = 0;
+            while (at - run > known && is_lead_byte(static_cast<unsigned char>(text[at - run - 1]))) ++run;
+            if (run % 2 == 0) {
+                if (!ends_in_lone_lead_ || at + m == n) return at;
+                known = at;
+            } else {
+                known = at + 1;  // at is the second byte of a character
+            }
+            pos = at + 1;
         }
         return std::string_view::npos;
     }
@@ -71,6 +84,16 @@ class SoughtText final {
     unsigned char byte_at(std::string_view text, std::size_t i) const {
         const auto c = static_cast<unsigned char>(text[i]);
         return ignore_case_ ? fold(c) : c;
+    }
+
+    // The next offset at or after pos where the bytes match, boundary or not.
+    std::size_t next_candidate(std::string_view text, std::size_t pos) const {
+        if (!ignore_case_) return text.find(folded_, pos);
+        const auto first = static_cast<unsigned char>(folded_[0]);
+        for (std::size_t i = pos; i + folded_.size() <= text.size(); ++i) {
+            if (byte_at(text, i) == first && matches_at(text, i)) return i;
+        }
+        return std::string_view::npos;
     }
 
     bool matches_at(std::string_view text, std::size_t i) const {
@@ -84,7 +107,7 @@ class SoughtText final {
                 ++j;
             }
         }
-        return !ends_in_lone_lead_ || i + m == text.size();
+        return true;
     }
 
     std::string folded_;

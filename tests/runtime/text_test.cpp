@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,32 @@ TEST(GbkTextTable, CuttingIsByteWiseAndClipped) {
                 EXPECT_EQ(mid(text, start, k), outside ? std::string() : text.substr(start - 1, take));
             }
         }
+    }
+}
+
+// Short texts from an alphabet of lead bytes, trail bytes that look like ASCII and letters,
+// so that runs of lead-range bytes of every length and parity occur.
+TEST(GbkTextTable, RandomTextsAgreeWithCharacterReference) {
+    const std::string alphabet = "aA\\@\x95\x81\xA1\xD5\xE6";
+    std::mt19937 random(20240611);
+    const auto make = [&](std::size_t max_length) {
+        std::string out(random() % (max_length + 1), ' ');
+        for (char& c : out) c = alphabet[random() % alphabet.size()];
+        return out;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = make(14);
+        const std::string sought = make(3);
+        const int start = static_cast<int>(random() % 6);
+        const bool ignore_case = random() % 2 == 0;
+        ASSERT_EQ(find_text(text, sought, start, ignore_case),
+                  reference_find(text, sought, start, ignore_case))
+            << testing::PrintToString(text) << " / " << testing::PrintToString(sought) << " from " << start;
+        ASSERT_EQ(replace_sub_text(text, sought, "#", start, std::nullopt, !ignore_case),
+                  reference_replace(text, sought, "#", start, std::nullopt, !ignore_case))
+            << testing::PrintToString(text) << " / " << testing::PrintToString(sought) << " from " << start;
+        ASSERT_EQ(split_text(text, sought), reference_split(text, sought))
+            << testing::PrintToString(text) << " / " << testing::PrintToString(sought);
     }
 }
 
