@@ -1,5 +1,11 @@
 // "全部验证" over 1,000 rows against a local server, against the same 1,001 page fetches
 // (the probe and every row) in a plain loop. The difference is what the check itself costs.
+//
+// The machine is shared, so the two are run in alternating pairs and compared pair by
+// pair; the CPU time of the calling thread (the page exchange runs on threads of its own)
+// shows the check's own work without the noise of the network.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,7 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 1000;
-constexpr int kRounds = 5;
+constexpr int kPairs = 9;
 
 // A share page of a few kilobytes, like the ones the links lead to.
 std::string share_page(int i) {
@@ -29,8 +35,24 @@ std::string share_page(int i) {
     return page + "</body></html>";
 }
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <typename F>
+Timing measure(F&& work) {
+    const auto wall_start = Clock::now();
+    const double cpu_start = thread_cpu_seconds();
+    work();
+    return {std::chrono::duration<double>(Clock::now() - wall_start).count(),
+            thread_cpu_seconds() - cpu_start};
 }
 
 double median(std::vector<double> values) {
@@ -48,32 +70,53 @@ int main() {
     std::vector<std::string> fetches{links.front()};
     fetches.insert(fetches.end(), links.begin(), links.end());
 
-    std::vector<double> loop_times;
-    std::vector<double> check_times;
     std::size_t sink = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        auto start = Clock::now();
-        for (const std::string& url : fetches) sink += tolvani::fetch_page(url).size();
-        loop_times.push_back(seconds_since(start));
-
+    const auto run_loop = [&] {
+        return measure([&] {
+            for (const std::string& url : fetches) sink += tolvani::fetch_page(url).size();
+        });
+    };
+    const auto run_check = [&] {
         tolvani::App app;
         for (const std::string& link : links) {
             const int row = app.ui.insert_row(tolvani::ControlId::超级列表框1);
             app.ui.set_cell_text(tolvani::ControlId::超级列表框1, row, 2, link);
         }
-        start = Clock::now();
-        tolvani::check_all_links_now(app);
-        check_times.push_back(seconds_since(start));
+        const Timing timing = measure([&] { tolvani::check_all_links_now(app); });
         sink += static_cast<std::size_t>(app.ui.cell_text(tolvani::ControlId::超级列表框1, 0, 3) == "2");
+        return timing;
+    };
+
+    std::vector<double> loop_wall, check_wall, wall_ratios, loop_cpu, check_cpu;
+    run_loop();  // warm-up: connections, converters, the server's threads
+    for (int pair = 0; pair < kPairs; ++pair) {
+        // Alternating which runs first keeps a busy spell of the machine from favouring one side.
+        Timing loop, check;
+        if (pair % 2 == 0) {
+            loop = run_loop();
+            check = run_check();
+        } else {
+            check = run_check();
+            loop = run_loop();
+        }
+        loop_wall.push_back(loop.wall);
+        check_wall.push_back(check.wall);
+        wall_ratios.push_back(check.wall / loop.wall);
+        loop_cpu.push_back(loop.cpu);
+        check_cpu.push_back(check.cpu);
     }
     if (sink == 0) std::puts("(no page was fetched)");
 
-    const double loop = median(loop_times);
-    const double check = median(check_times);
-    std::printf("linkcheck_bench: %d rows, median of %d rounds\n", kRows, kRounds);
-    std::printf("  %d fetch_page calls in a loop: %8.1f ms\n", kRows + 1, loop * 1000);
-    std::printf("  check_all_links over %d rows:  %8.1f ms\n", kRows, check * 1000);
-    std::printf("  check / fetches: %.3f (%+.1f %% beyond the fetches)\n", check / loop,
-                (check / loop - 1) * 100);
+    const double ratio = median(wall_ratios);
+    const double extra_cpu = median(check_cpu) - median(loop_cpu);
+    std::printf("linkcheck_bench: %d rows, median of %d alternating pairs\n", kRows, kPairs);
+    std::printf("  %d fetch_page calls in a loop:  %8.1f ms wall, %6.1f ms CPU on the calling thread\n",
+                kRows + 1, median(loop_wall) * 1000, median(loop_cpu) * 1000);
+    std::printf("  check_all_links over %d rows:   %8.1f ms wall, %6.1f ms CPU on the calling thread\n",
+                kRows, median(check_wall) * 1000, median(check_cpu) * 1000);
+    std::printf("  check / fetches, wall, pairwise: %.3f (%+.1f %% beyond the fetches)\n", ratio,
+                (ratio - 1) * 100);
+    std::printf("  the check's own CPU work: %.1f ms = %.1f %% of the fetch loop's wall time\n",
+                extra_cpu * 1000, extra_cpu / median(loop_wall) * 100);
     return 0;
 }
