@@ -141,11 +141,12 @@ bool RegexObject::execute(std::string_view pattern, std::string_view subject, bo
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
 
     const auto* units = reinterpret_cast<PCRE2_SPTR>(wide.data());
-    std::uint32_t check = 0;  // the subject is checked as UTF-16 once, on the first call
+    // The subject comes from the code-page decoder, which never gives a lone surrogate, so
+    // PCRE2's own UTF-16 check (a pass over the whole subject per call) is skipped.
+    const std::uint32_t check = PCRE2_NO_UTF_CHECK;
     PCRE2_SIZE start = 0;
     while (start <= wide.size()) {
         const int rc = pcre2_match(code.get(), units, wide.size(), start, check, data.get(), context);
-        check = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) {
             // Match limit, JIT stack, bad subject...: the run failed as a whole.

@@ -155,14 +155,74 @@ class GbkTables final {
     }
 
     void decode(std::string_view input, std::u16string& out, std::vector<std::int32_t>* offsets) const {
-        out.resize(input.size());
-        if (offsets) offsets->resize(input.size());
+        // One unit per byte at most; the terminator of the callers fits without a copy.
+        out.resize(input.size() + 1);
+        std::size_t written = 0;
+        if (offsets) {
+            offsets->resize(input.size());
+            written = decode_into(input, out.data(), offsets->data());
+            offsets->resize(written);
+        } else {
+            written = decode_into(input, out.data(), static_cast<std::int32_t*>(nullptr));
+        }
+        out.resize(written);
+    }
+
+    // Appends the bytes of input from index from on and returns the index of the first
+    // unit it cannot hold (input.size() when there is none).
+    std::size_t encode(std::u16string_view input, std::size_t from, std::string& out) const {
+        std::size_t written = out.size();
+        out.resize(written + (input.size() - from) * 2);
+        auto* target = reinterpret_cast<unsigned char*>(out.data()) + written;
+        auto* const target_start = target;
+        std::size_t k = from;
+        for (; k < input.size(); ++k) {
+            const char16_t unit = input[k];
+            if (unit < 0x80) {
+                *target++ = static_cast<unsigned char>(unit);
+                continue;
+            }
+            const std::uint16_t code = from_bmp_[unit];
+            if (code == kNone) break;
+            if (code == kNothing) continue;
+            if (code < 0x100) {
+                *target++ = static_cast<unsigned char>(code);
+            } else {
+                *target++ = static_cast<unsigned char>(code >> 8);
+                *target++ = static_cast<unsigned char>(code & 0xFF);
+            }
+        }
+        out.resize(written + static_cast<std::size_t>(target - target_start));
+        return k;
+    }
+
+  private:
+    // Never GBK codes: 0xFF is neither a lead nor a trail byte.
+    static constexpr std::uint16_t kNone = 0xFFFF;     // not held: the default character
+    static constexpr std::uint16_t kNothing = 0xFFFE;  // mapped to no bytes at all (U+00AD)
+
+    template <typename Offset>
+    std::size_t decode_into(std::string_view input, char16_t* out, Offset* offsets) const {
         const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
         const std::size_t n = input.size();
         std::size_t written = 0;
         for (std::size_t i = 0; i < n;) {
+            // Pages are mostly ASCII: copy whole runs of it in a loop the compiler vectorises.
+            std::size_t run = i;
+            while (run < n && bytes[run] < 0x80) ++run;
+            if (run > i) {
+                const std::size_t length = run - i;
+                for (std::size_t j = 0; j < length; ++j)
+                    out[written + j] = static_cast<char16_t>(bytes[i + j]);
+                if (offsets)
+                    for (std::size_t j = 0; j < length; ++j)
+                        offsets[written + j] = static_cast<std::int32_t>(i + j);
+                written += length;
+                i = run;
+                if (i == n) break;
+            }
             const unsigned char b = bytes[i];
-            if (offsets) (*offsets)[written] = static_cast<std::int32_t>(i);
+            if (offsets) offsets[written] = static_cast<std::int32_t>(i);
             if (b < 0x80) {
                 out[written++] = static_cast<char16_t>(b);
                 ++i;
@@ -175,31 +235,8 @@ class GbkTables final {
                 ++i;
             }
         }
-        out.resize(written);
-        if (offsets) offsets->resize(written);
+        return written;
     }
-
-    // Appends the bytes of input from index from on and returns the index of the first
-    // unit it cannot hold (input.size() when there is none).
-    std::size_t encode(std::u16string_view input, std::size_t from, std::string& out) const {
-        for (std::size_t k = from; k < input.size(); ++k) {
-            const std::uint16_t code = from_bmp_[input[k]];
-            if (code == kNone) return k;
-            if (code == kNothing) continue;
-            if (code < 0x100) {
-                out.push_back(static_cast<char>(code));
-            } else {
-                out.push_back(static_cast<char>(code >> 8));
-                out.push_back(static_cast<char>(code & 0xFF));
-            }
-        }
-        return input.size();
-    }
-
-  private:
-    // Never GBK codes: 0xFF is neither a lead nor a trail byte.
-    static constexpr std::uint16_t kNone = 0xFFFF;     // not held: the default character
-    static constexpr std::uint16_t kNothing = 0xFFFE;  // mapped to no bytes at all (U+00AD)
 
     static std::unique_ptr<GbkTables> build() {
         UErrorCode status = U_ZERO_ERROR;
@@ -260,11 +297,12 @@ std::u16string decode(std::string_view input, CodePage page, std::vector<std::in
     } else if (page == CodePage::Utf8 && !offsets && !input.empty() &&
                input.size() < static_cast<std::size_t>(INT32_MAX / 2)) {
         // ICU's string conversion replaces ill-formed sequences the same way as the converter.
-        std::u16string out(input.size(), u'\0');
+        std::u16string out(input.size() + 1, u'\0');  // room for the callers' terminator
         int32_t length = 0;
         UErrorCode status = U_ZERO_ERROR;
-        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length,
-                             input.data(), static_cast<int32_t>(input.size()), 0xFFFD, nullptr, &status);
+        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(input.size()),
+                             &length, input.data(), static_cast<int32_t>(input.size()), 0xFFFD, nullptr,
+                             &status);
         if (U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING) {
             out.resize(static_cast<std::size_t>(length));
             return out;
