@@ -12,12 +12,15 @@ struct ThreadHandle::State {
 namespace {
 
 thread_local std::stop_token t_stop_token;
+thread_local const std::atomic<bool>* t_group_stopping = nullptr;
 
 }  // namespace
 
 std::stop_token current_stop_token() { return t_stop_token; }
 
-bool stop_requested() { return t_stop_token.stop_requested(); }
+bool stop_requested() {
+    return t_stop_token.stop_requested() || (t_group_stopping && t_group_stopping->load());
+}
 
 std::uint64_t uptime_ms() {
     static const auto start = std::chrono::steady_clock::now();
@@ -50,8 +53,10 @@ ThreadHandle ThreadGroup::start(std::function<void()> routine) {
     try {
         // The state is kept alive by the group until the thread is joined, so the
         // thread may mark itself finished without owning it.
-        state->thread = std::jthread([routine = std::move(routine), raw = state.get()](std::stop_token token) {
+        state->thread = std::jthread([routine = std::move(routine), raw = state.get(),
+                                      flag = &stop_flag_](std::stop_token token) {
             t_stop_token = token;
+            t_group_stopping = flag;
             try {
                 routine();
             } catch (...) {
@@ -73,11 +78,30 @@ void ThreadGroup::stop_and_join() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        stop_flag_.store(true);
         threads.swap(threads_);
     }
     for (auto& state : threads) state->thread.request_stop();
     for (auto& state : threads) {
         if (state->thread.joinable()) state->thread.join();
+    }
+}
+
+void ThreadGroup::wait_all() {
+    for (;;) {
+        std::shared_ptr<ThreadHandle::State> next;
+        {
+            std::lock_guard lock(mutex_);
+            prune_finished_locked();
+            if (threads_.empty()) return;
+            next = threads_.front();
+        }
+        if (next->thread.joinable() && next->thread.get_id() != std::this_thread::get_id()) {
+            // Joining outside the lock; the group keeps the state until it is pruned.
+            while (!next->finished.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::lock_guard lock(mutex_);
+        prune_finished_locked();
     }
 }
 

@@ -6,6 +6,7 @@
 // window asks every thread of the group to stop and joins them all.
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -53,8 +54,12 @@ public:
     // is started and an empty handle is returned.
     ThreadHandle start(std::function<void()> routine);
 
-    // Asks every thread to stop, then waits for all of them to end.
+    // Asks every thread to stop, then waits for all of them to end. From the first moment
+    // of the call, stop_requested() is true on every thread of the group.
     void stop_and_join();
+
+    // Waits until every thread has ended on its own (for tests and the command line).
+    void wait_all();
 
     bool stopping() const;
     std::size_t running_count() const;
@@ -64,6 +69,7 @@ private:
 
     mutable std::mutex mutex_;
     bool stopping_ = false;
+    std::atomic<bool> stop_flag_{false};  // read by stop_requested() without the lock
     std::list<std::shared_ptr<ThreadHandle::State>> threads_;
 };
 

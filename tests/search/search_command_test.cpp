@@ -29,7 +29,7 @@ protected:
             seen_.push_back({parameter, app.ResultCounter.load(), app.ui.disabled(C::编辑框2),
                              app.ui.visible(C::超级按钮1)});
         });
-        app_.threads.stop_and_join();
+        app_.threads.wait_all();
         std::vector<Text> parameters;
         for (const auto& s : seen_) parameters.push_back(s.parameter);
         std::sort(parameters.begin(), parameters.end());

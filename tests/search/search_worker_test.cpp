@@ -172,9 +172,7 @@ TEST_F(SearchWorkerTest, ServicesAreSearchedOneAfterAnother) {
     app_.ui.set_checked(C::选择框_华为, true);
     app_.ui.set_checked(C::选择框_good, true);
     start_search(app_);
-    for (int i = 0; i < 500 && engine_.queries().size() < 9; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    app_.threads.stop_and_join();
+    app_.threads.wait_all();
 
     const auto queries = engine_.queries();
     ASSERT_EQ(queries.size(), 9u);

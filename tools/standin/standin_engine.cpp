@@ -93,6 +93,9 @@ Engine::~Engine() { stop(); }
 int Engine::start(const std::string& host, int port) {
     stop();
     server_ = std::make_unique<Server>();
+    // One request per connection: an idle kept-alive connection would hold stop() for
+    // the keep-alive time.
+    server_->http.set_keep_alive_max_count(1);
     server_->http.Get("/web", [this](const httplib::Request& request, httplib::Response& response) {
         Query query = parse_query(request);
         {
