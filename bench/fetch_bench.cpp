@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFetches = 1000;
+constexpr int kRounds = 3;
 constexpr std::size_t kPageBytes = 300 * 1024;
 
 // The bare loop keeps each page, as a fetch that returns it must.
@@ -71,16 +73,22 @@ int main() {
     server.Get("/page", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content(page, "text/html");
     });
+    server.set_keep_alive_max_count(100);  // a connection serves many pages, as real servers allow
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/page";
 
+    // Alternate the two loops and keep each one's best round: the machine may be busy
+    // with other work, and that noise should not decide the ratio.
     bare_loop_seconds(url);  // warm up both paths
     fetch_page_seconds(url);
-    const double bare = bare_loop_seconds(url);
-    const double fetched = fetch_page_seconds(url);
+    double bare = 1e9, fetched = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        bare = std::min(bare, bare_loop_seconds(url));
+        fetched = std::min(fetched, fetch_page_seconds(url));
+    }
 
-    std::printf("%d fetches of a %zu KB page\n", kFetches, kPageBytes / 1024);
+    std::printf("%d fetches of a %zu KB page, best of %d rounds\n", kFetches, kPageBytes / 1024, kRounds);
     std::printf("bare libcurl loop: %8.3f s (%.3f ms a fetch)\n", bare, bare * 1000 / kFetches);
     std::printf("fetch_page:        %8.3f s (%.3f ms a fetch)\n", fetched, fetched * 1000 / kFetches);
     std::printf("ratio fetch_page / bare: %.2f (goal at most 1.3)\n", fetched / bare);
