@@ -1,0 +1,161 @@
+// tolvani-cli: its command line, and both commands against local servers.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <sstream>
+#include <thread>
+
+#include "app/cli/cli_commands.h"
+#include "app/cli/cli_options.h"
+#include "tools/standin/standin_engine.h"
+
+namespace tolvani::cli {
+namespace {
+
+Options parse(std::vector<std::string> args) { return parse_options(args); }
+
+TEST(CliOptions, UnderstandsBothCommands) {
+    Options o = parse({"search", "网盘", "--service", "1,22", "--site", "a.example", "--site", "b.example",
+                       "--pages", "2", "--format", "json"});
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.command, Command::Search);
+    EXPECT_EQ(o.keyword, "网盘");
+    EXPECT_EQ(o.services, (std::vector<int>{1, 22}));
+    EXPECT_EQ(o.sites, (std::vector<std::string>{"a.example", "b.example"}));
+    EXPECT_EQ(o.pages, 2);
+    EXPECT_EQ(o.format, Format::Json);
+
+    o = parse({"search", "abc", "--all"});
+    EXPECT_EQ(o.services.size(), 22u);
+    o = parse({"search", "abc"});
+    EXPECT_EQ(o.services, std::vector<int>{1});
+    EXPECT_EQ(o.pages, 5);
+    o = parse({"search", "abc", "--site", "x.example"});
+    EXPECT_TRUE(o.services.empty());
+
+    o = parse({"check", "http://a/", "http://b/"});
+    EXPECT_EQ(o.command, Command::Check);
+    EXPECT_EQ(o.urls.size(), 2u);
+    EXPECT_EQ(parse({"--help"}).command, Command::Help);
+    EXPECT_EQ(parse({"search", "--help"}).command, Command::Help);
+}
+
+TEST(CliOptions, RefusesWhatItDoesNotUnderstand) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"find", "x"},
+        {"search"},
+        {"search", "a", "b"},
+        {"search", ""},
+        {"search", "a", "--service", "0"},
+        {"search", "a", "--service", "23"},
+        {"search", "a", "--service", "1,,2"},
+        {"search", "a", "--service"},
+        {"search", "a", "--service", "1", "--all"},
+        {"search", "a", "--pages", "x"},
+        {"search", "a", "--pages", "-1"},
+        {"search", "a", "--format", "xml"},
+        {"search", "a", "--site", "a;b"},
+        {"search", "a", "--bogus"},
+        {"check"},
+        {"check", "--all", "http://a/"},
+    };
+    for (const auto& args : bad) {
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        EXPECT_NE(parse(args).error, "");
+    }
+}
+
+class CliSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        standin::Config config;
+        config.results_per_page = 3;
+        config.pages_per_host = 1;
+        engine_ = std::make_unique<standin::Engine>(config);
+        const int port = engine_->start();
+        ASSERT_GT(port, 0);
+        setenv("TOLVANI_SEARCH_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    }
+    void TearDown() override { unsetenv("TOLVANI_SEARCH_HOST"); }
+
+    int run(std::vector<std::string> args) {
+        out_.str("");
+        err_.str("");
+        return run_search(parse(std::move(args)), out_, err_);
+    }
+
+    std::unique_ptr<standin::Engine> engine_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(CliSearchTest, PrintsResultsAsTabSeparatedLines) {
+    EXPECT_EQ(run({"search", "网盘", "--service", "1,2", "--pages", "2"}), 0);
+    std::istringstream lines(out_.str());
+    std::string line;
+    std::vector<std::string> numbers;
+    while (std::getline(lines, line)) {
+        const auto tab1 = line.find('\t'), tab2 = line.rfind('\t');
+        ASSERT_NE(tab1, tab2) << line;
+        numbers.push_back(line.substr(0, tab1));
+        EXPECT_NE(line.find("网盘 资源合集"), std::string::npos) << line;
+        EXPECT_EQ(line.find("<em>"), std::string::npos) << line;
+        EXPECT_EQ(line.find("&amp;"), std::string::npos) << line;
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_NE(out_.str().find("http://pan.baidu.com/share/link?uk="), std::string::npos);
+    EXPECT_EQ(engine_->queries().size(), 4u);  // two pages for each service
+}
+
+TEST_F(CliSearchTest, PrintsJsonLinesForExtraSites) {
+    EXPECT_EQ(run({"search", "a\\b", "--site", "my.example", "--pages", "1", "--format", "json"}), 0);
+    std::istringstream lines(out_.str());
+    std::string line;
+    int n = 0;
+    while (std::getline(lines, line)) {
+        ++n;
+        EXPECT_EQ(line.rfind("{\"number\":" + std::to_string(n) + ",\"title\":\"", 0), 0u) << line;
+        EXPECT_NE(line.find("a\\\\b"), std::string::npos) << line;  // the backslash escaped
+        EXPECT_NE(line.find("\"link\":\"http://my.example/file/"), std::string::npos) << line;
+    }
+    EXPECT_EQ(n, 3);
+    ASSERT_EQ(engine_->queries().size(), 1u);
+    EXPECT_EQ(engine_->queries()[0].site, "my.example");
+}
+
+TEST_F(CliSearchTest, NothingFoundExitsWithOne) {
+    EXPECT_EQ(run({"search", "abc", "--pages", "0"}), 1);
+    EXPECT_EQ(out_.str(), "");
+}
+
+TEST(CliCheck, PrintsEachLinksState) {
+    httplib::Server server;
+    server.set_keep_alive_max_count(1);
+    server.Get("/gone", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("<html><head><meta charset=\"utf-8\"><title>啊哦，链接不存在</title></head></html>",
+                      "text/html");
+    });
+    server.Get("/alive", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("<html><head><meta charset=\"utf-8\"><title>分享文件</title></head></html>", "text/html");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    std::ostringstream out, err;
+    EXPECT_EQ(run_check(parse({"check", base + "/alive", base + "/gone"}), out, err), 1);
+    EXPECT_EQ(out.str(), "1\t" + base + "/alive\n2\t" + base + "/gone\n");
+
+    out.str("");
+    EXPECT_EQ(run_check(parse({"check", "--format", "json", base + "/alive"}), out, err), 0);
+    EXPECT_EQ(out.str(), "{\"url\":\"" + base + "/alive\",\"state\":\"1\"}\n");
+
+    server.stop();
+    thread.join();
+}
+
+}  // namespace
+}  // namespace tolvani::cli
