@@ -38,7 +38,7 @@ ExchangeTarget exchange_target(std::string_view url) {
     ExchangeTarget target;
     target.secure = contains_ignoring_case(url, "https://");
 
-    Text host = replace_sub_text(replace_sub_text(url, "https://"), "http://");
+    Text host = replace_sub_text(replace_sub_text(url, "https://", ""), "http://", "");
     host = to_lower(cut_before(cut_before(host, "/"), ":"));
     target.host = host;
 
