@@ -23,6 +23,7 @@ unsigned char fold(unsigned char c) { return is_ascii_upper(c) ? static_cast<uns
 
 // A text ends at its first zero byte; nothing after it is seen.
 std::string_view visible(std::string_view text) {
+    if (text.empty()) return {};  // a default view has no data pointer to hand to memchr
     const void* zero = std::memchr(text.data(), 0, text.size());
     return zero ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()))
                 : text;
