@@ -120,17 +120,28 @@ RegexObject::~RegexObject() = default;
 
 bool RegexObject::execute(std::string_view pattern, std::string_view subject, bool case_sensitive,
                           bool multiline, bool global) {
+    try {
+        return run(pattern, subject, case_sensitive, multiline, global);
+    } catch (...) {
+        // Out of memory on a huge subject: a failed run like any other.
+        run_.reset();
+        return false;
+    }
+}
+
+bool RegexObject::run(std::string_view pattern, std::string_view subject, bool case_sensitive, bool multiline,
+                      bool global) {
     // A fresh engine every time: nothing of an earlier run is carried over.
     has_engine_ = true;
     pattern_ = Text(pattern.substr(0, pattern.find('\0')));
-    auto run = std::make_unique<Run>();
-    run->subject = Text(subject.substr(0, subject.find('\0')));
-    const std::u16string wide = multibyte_to_wide(run->subject, CodePage::Gbk, run->offsets);
-    for (std::size_t k = 1; k < run->offsets.size(); ++k)
-        if (run->offsets[k] < run->offsets[k - 1]) run->offsets[k] = run->offsets[k - 1];
+    auto fresh = std::make_unique<Run>();
+    fresh->subject = Text(subject.substr(0, subject.find('\0')));
+    const std::u16string wide = multibyte_to_wide(fresh->subject, CodePage::Gbk, fresh->offsets);
+    for (std::size_t k = 1; k < fresh->offsets.size(); ++k)
+        if (fresh->offsets[k] < fresh->offsets[k - 1]) fresh->offsets[k] = fresh->offsets[k - 1];
 
     const CodePtr code = compile(multibyte_to_wide(pattern_, CodePage::Gbk), case_sensitive, multiline);
-    run_ = std::move(run);
+    run_ = std::move(fresh);
     if (!code) return false;
     run_->compiled = true;
 
@@ -170,7 +181,7 @@ bool RegexObject::execute(std::string_view pattern, std::string_view subject, bo
 
 Text RegexObject::pattern() const { return has_engine_ ? pattern_ : Text(); }
 
-Text RegexObject::replace(std::string_view replacement) const {
+Text RegexObject::replace(std::string_view replacement) const try {
     if (!run_ || !run_->compiled) return {};
     const Run& run = *run_;
     const std::string_view subject = run.subject;
@@ -226,6 +237,8 @@ Text RegexObject::replace(std::string_view replacement) const {
     }
     out.append(subject.substr(copied));
     return out;
+} catch (...) {
+    return {};
 }
 
 int RegexObject::match_count() const { return run_ ? run_->count() : 0; }

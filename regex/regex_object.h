@@ -10,7 +10,7 @@
 namespace tolvani {
 
 class RegexObject final {
-public:
+  public:
     RegexObject();
     ~RegexObject();
     RegexObject(const RegexObject&) = delete;
@@ -26,8 +26,11 @@ public:
     Text submatch_text(int i, int j) const;
     int submatch_count() const;
 
-private:
+  private:
     struct Run;
+    bool run(std::string_view pattern, std::string_view subject, bool case_sensitive, bool multiline,
+             bool global);
+
     Text pattern_;
     bool has_engine_ = false;
     std::unique_ptr<Run> run_;
