@@ -119,13 +119,16 @@ bool has_kind(QWidget* w, Kind kind) {
 class MainWindowTest : public ::testing::Test {
   protected:
     MainWindowTest() : previous_dir_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir_.path());     // no stray "_url_.txt"
+        // Settings are read from and written to a scratch folder only.
+        std::filesystem::current_path(dir_.path());
+        qputenv("TOLVANI_RUN_DIR", QByteArray::fromStdString(dir_.path().string()));
         qputenv("TOLVANI_SEARCH_HOST", "127.0.0.1:9");  // never the real search engine
         window_ = std::make_unique<MainWindow>(app_, desktop_);
         window_->show();
     }
     ~MainWindowTest() override {
         window_.reset();
+        qunsetenv("TOLVANI_RUN_DIR");
         std::filesystem::current_path(previous_dir_);
     }
 
