@@ -29,6 +29,7 @@ struct PendingExchange {
     std::mutex mutex;
     std::condition_variable_any ended_signal;
     bool ended = false;  // guarded by mutex
+    std::string final_url;  // written by the exchange before it ends
     std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -89,7 +90,7 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
     std::thread exchange;
     try {
         exchange = std::thread([pending] {
-            http_exchange(pending->file, pending->stop.get_token());
+            http_exchange(pending->file, pending->stop.get_token(), &pending->final_url);
             {
                 std::lock_guard lock(pending->mutex);
                 pending->ended = true;
@@ -135,6 +136,7 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
     pending->file.seek_to_start();
     const bool read = pending->file.read_data(slots);
     pending->file.close();
+    if (read && options.final_url) *options.final_url = pending->final_url;
     return read ? page_result(slots, options) : Bytes();
 }
 

@@ -114,7 +114,7 @@ Text take_cookies(std::string_view raw_headers,
     return list;
 }
 
-void http_exchange(MemoryFile& file, std::stop_token stop) {
+void http_exchange(MemoryFile& file, std::stop_token stop, std::string* final_url) {
     file.seek_to_start();
     RequestSlots slots;
     if (!file.read_data(slots)) return;
@@ -161,6 +161,7 @@ void http_exchange(MemoryFile& file, std::stop_token stop) {
 
     // Headers are kept whole, however long; "" when no response arrived.
     slots[slot::kRawHeaders] = request.raw_headers();
+    if (final_url) *final_url = request.final_url();
 
     request.close();
     connection.close();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <stop_token>
 
 #include "runtime/memory_file.h"
@@ -13,8 +14,9 @@ namespace tolvani {
 
 // Reads the record from the start of file, performs the exchange and writes the record
 // back to the start. A record that cannot be read is left alone. A stop request aborts
-// the transfer at once (what arrived until then is written back).
-void http_exchange(MemoryFile& file, std::stop_token stop = {});
+// the transfer at once (what arrived until then is written back). final_url, when given,
+// receives where the request ended after redirects.
+void http_exchange(MemoryFile& file, std::stop_token stop = {}, std::string* final_url = nullptr);
 
 // The pieces of the exchange, each as the exchange works it out.
 

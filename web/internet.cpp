@@ -143,6 +143,7 @@ struct InternetRequest::Transfer {
     std::string body;
     std::size_t read_position = 0;
     std::string headers;
+    std::string effective_url;
     bool sent = false;
 
     ~Transfer() {
@@ -333,6 +334,9 @@ bool InternetRequest::send(std::string_view header_text, std::string_view body, 
             if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
         }
     }
+    char* effective = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        transfer_->effective_url = effective;
     curl_multi_remove_handle(multi, easy);
     multi_pool().give_back(multi);
     return result == CURLE_OK;
@@ -354,6 +358,11 @@ std::size_t InternetRequest::query_data_available() const {
 const std::string& InternetRequest::raw_headers() const {
     static const std::string none;
     return transfer_ ? transfer_->headers : none;
+}
+
+const std::string& InternetRequest::final_url() const {
+    static const std::string none;
+    return transfer_ ? transfer_->effective_url : none;
 }
 
 void internet_set_cookie(std::string_view url, std::string_view name, std::string_view data) {

@@ -92,6 +92,8 @@ class InternetRequest final {
     // The final response's status line and header lines, each ending in "\r\n", with the
     // closing empty line; "" when no response arrived.
     const std::string& raw_headers() const;
+    // Where the request ended after following redirects; "" when nothing was sent.
+    const std::string& final_url() const;
     void close();
 
     struct Transfer;

@@ -1,0 +1,126 @@
+// Telling a verification page from "nothing found": the notice in 标签5 and the
+// count label's tooltip.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include "app/app_state.h"
+#include "search/search_command.h"
+#include "search/search_notice.h"
+#include "search/search_worker.h"
+#include "search/service_table.h"
+#include "tests/support/gbk_literal.h"
+#include "tests/support/recording_desktop.h"
+#include "tools/standin/standin_engine.h"
+
+namespace tolvani {
+namespace {
+
+using test::G;
+using C = ControlId;
+
+const std::string kHint = "   搜索出来的结果后，双击地址进入资源下载页面";
+
+// Pages: keyword "verify" gets the engine's verification form on every page;
+// "late" gets it on page 1 only; anything else gets ordinary results.
+standin::Config engine_config() {
+    standin::Config config;
+    config.results_per_page = 2;
+    config.override_page = [](const standin::Query& q) -> std::optional<std::string> {
+        if (q.keyword == "verify" || (q.keyword == "late" && q.page == 1))
+            return std::string("<html><body><form>请输入验证码以便继续访问</form></body></html>");
+        return std::nullopt;
+    };
+    return config;
+}
+
+class SearchNoticeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const int port = engine_.start();
+        ASSERT_GT(port, 0);
+        setenv("TOLVANI_SEARCH_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+        fill_service_table(app_);
+    }
+    void TearDown() override { unsetenv("TOLVANI_SEARCH_HOST"); }
+
+    void search(const char* keyword, const char* pages, std::initializer_list<ControlId> boxes) {
+        app_.ui.set_text(C::编辑框1, keyword);
+        app_.ui.set_text(C::编辑框3, pages);
+        for (int i = 1; i <= 22; ++i) app_.ui.set_checked(service_check_box(i), false);
+        for (ControlId box : boxes) app_.ui.set_checked(box, true);
+        start_search(app_);
+        app_.threads.wait_all();
+    }
+
+    standin::Engine engine_{engine_config()};
+    test::RecordingDesktop desktop_;
+    App app_{&desktop_};
+};
+
+TEST_F(SearchNoticeTest, VerificationPageShowsANoticeUntilTheNextSearch) {
+    search("verify", "2", {C::选择框_百度});
+    EXPECT_EQ(app_.ui.text(C::标签5), verification_notice());
+    EXPECT_EQ(app_.ui.row_count(C::超级列表框1), 0);
+    EXPECT_TRUE(desktop_.messages().empty());
+    EXPECT_EQ(app_.ui.tooltip(C::标签2), G("百度网盘：0 条，2 页，遇到验证 2 次"));
+
+    search("abc", "1", {C::选择框_百度});
+    EXPECT_EQ(app_.ui.text(C::标签5), G(kHint));
+    EXPECT_EQ(app_.ui.tooltip(C::标签2), G("百度网盘：2 条，1 页"));
+}
+
+TEST_F(SearchNoticeTest, NoticeGoesWhenALaterPageHasResults) {
+    search("late", "2", {C::选择框_百度});
+    EXPECT_EQ(app_.ui.text(C::标签5), G(kHint));
+    EXPECT_EQ(app_.ui.tooltip(C::标签2), G("百度网盘：2 条，2 页，遇到验证 1 次"));
+}
+
+TEST_F(SearchNoticeTest, TooltipListsEveryTargetInSearchOrder) {
+    app_.OtherSites = "my.example";
+    app_.ui.set_checked(C::选择框1, true);
+    search("abc", "1", {C::选择框_华为});
+    const Text tooltip = app_.ui.tooltip(C::标签2);
+    // Targets take the search lock in no promised order; both lines are there.
+    EXPECT_NE(tooltip.find(G("华为网盘：2 条，1 页")), std::string::npos);
+    EXPECT_NE(tooltip.find(G("my.example：2 条，1 页")), std::string::npos);
+    EXPECT_EQ(app_.report.targets().size(), 2u);
+}
+
+TEST(SearchNotice, FinalUrlOfAVerificationRedirectIsRecognised) {
+    httplib::Server engine;
+    engine.set_keep_alive_max_count(1);
+    engine.Get("/web", [](const httplib::Request&, httplib::Response& r) {
+        r.set_redirect("/antispider/?from=%2Fweb");
+    });
+    engine.Get("/antispider/", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("<html><body>please wait</body></html>", "text/html");
+    });
+    const int port = engine.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { engine.listen_after_bind(); });
+    while (!engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    setenv("TOLVANI_SEARCH_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+
+    test::RecordingDesktop desktop;
+    App app(&desktop);
+    app.ui.set_text(C::编辑框1, "abc");
+    app.ui.set_text(C::编辑框3, "1");
+    search_worker(app, "1.N.*");
+    EXPECT_EQ(app.ui.text(C::标签5), verification_notice());
+    ASSERT_EQ(app.report.targets().size(), 1u);
+    EXPECT_EQ(app.report.targets()[0].verification_pages, 1);
+
+    unsetenv("TOLVANI_SEARCH_HOST");
+    engine.stop();
+    thread.join();
+}
+
+TEST(SearchNotice, RecognisesBothSigns) {
+    EXPECT_TRUE(is_verification_page("http://www.sogou.com/antispider/?from=x", ""));
+    EXPECT_TRUE(is_verification_page("", G("<p>请输入验证码</p>")));
+    EXPECT_FALSE(is_verification_page("http://www.sogou.com/web?query=x", G("<p>没有找到结果</p>")));
+}
+
+}  // namespace
+}  // namespace tolvani
