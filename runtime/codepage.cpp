@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <opencc/Lexicon.hpp>
@@ -209,6 +210,10 @@ class GbkTables final {
         for (std::size_t i = 0; i < n;) {
             // Pages are mostly ASCII: copy whole runs of it in a loop the compiler vectorises.
             std::size_t run = i;
+            for (std::uint64_t word; run + 8 <= n; run += 8) {
+                std::memcpy(&word, bytes + run, 8);
+                if (word & 0x8080808080808080ULL) break;
+            }
             while (run < n && bytes[run] < 0x80) ++run;
             if (run > i) {
                 const std::size_t length = run - i;
