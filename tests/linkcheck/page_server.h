@@ -20,7 +20,10 @@ class PageServer final {
         bool held = false;  // answered only after release() (or when the server stops)
     };
 
-    PageServer() {
+    // Without keep_alive every answer closes its connection, so that stopping the server
+    // never waits for an idle connection kept by the client to time out.
+    explicit PageServer(bool keep_alive = false) {
+        if (!keep_alive) http_.set_keep_alive_max_count(1);
         http_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             Page page;
             {

@@ -1,0 +1,98 @@
+// The link-check menu items through the real main window, offscreen, against local pages.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QMenu>
+#include <cstdlib>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/qt/main_window.h"
+#include "runtime/qt/qt_desktop_services.h"
+#include "runtime/qt/result_list_view.h"
+#include "tests/linkcheck/page_server.h"
+#include "tests/support/gbk_literal.h"
+#include "tests/support/qt_test_helpers.h"
+#include "tests/support/temp_dir.h"
+
+namespace tolvani {
+namespace {
+
+using test::G;
+
+class LinkMenuTest : public ::testing::Test {
+  protected:
+    LinkMenuTest() {
+        setenv("TOLVANI_RUN_DIR", run_dir.path().c_str(), 1);
+        window = std::make_unique<MainWindow>(app, desktop);
+        window->show();
+    }
+    ~LinkMenuTest() override {
+        window.reset();
+        unsetenv("TOLVANI_RUN_DIR");
+    }
+
+    void add_row(const std::string& link) {
+        const int row = app.ui.insert_row(ControlId::超级列表框1);
+        app.ui.set_cell_text(ControlId::超级列表框1, row, 0, std::to_string(row + 1));
+        app.ui.set_cell_text(ControlId::超级列表框1, row, 2, link);
+    }
+
+    void trigger_menu_item(const char* utf8_title) {
+        for (QAction* action : window->result_menu()->actions())
+            if (action->text() == QString::fromUtf8(utf8_title)) return action->trigger();
+        FAIL() << utf8_title << " is not in the menu";
+    }
+
+    // Column c of the full list as the window shows it.
+    QStringList shown_column(int c) const {
+        QAbstractItemModel* model =
+            qobject_cast<ResultListView*>(window->control(ControlId::超级列表框1))->model();
+        QStringList out;
+        for (int row = 0; row < model->rowCount(); ++row) out << model->index(row, c).data().toString();
+        return out;
+    }
+
+    test::PageServer server;
+    test::TempDir run_dir;
+    QtDesktopServices desktop;
+    App app{&desktop};
+    std::unique_ptr<MainWindow> window;
+};
+
+// The probe finds no charset: its warning comes up as a modal box on the GUI thread while
+// the check waits; once answered, the rows are marked and "清理无效" drops the gone one.
+TEST_F(LinkMenuTest, CheckAllWarnsMarksAndCleansUp) {
+    add_row(server.add("/no-charset", G("<title>分享</title>")));
+    add_row(server.add("/gone", G("<title>百度网盘 链接不存在</title>")));
+    add_row(server.add("/alive", G("<title>请输入提取码</title>")));
+    ASSERT_TRUE(test::wait_until([&] { return shown_column(0).size() == 3; }));
+
+    test::ModalAnswerer answerer;
+    trigger_menu_item("全部验证");
+    ASSERT_TRUE(test::wait_until([&] { return shown_column(3) == QStringList({"1", "2", "1"}); }));
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].text, QString::fromUtf8("貌似有点问题了"));
+    EXPECT_EQ(answerer.boxes()[0].title, QString::fromUtf8("提醒"));
+
+    trigger_menu_item("清理无效");
+    ASSERT_TRUE(test::wait_until([&] { return shown_column(0) == QStringList({"1", "3"}); }));
+    EXPECT_EQ(app.ui.row_count(ControlId::超级列表框1), 2);
+}
+
+// Closing the window while a check waits for a slow page ends the check at once.
+TEST_F(LinkMenuTest, ClosingDuringACheckStopsIt) {
+    add_row(server.add("/probe", "<meta charset=utf-8><title>x</title>"));
+    add_row(server.add("/slow", "<title>x</title>", true));
+    app.ui.set_selection_from_view(ControlId::超级列表框1, 1);
+    trigger_menu_item("验证地址");
+    ASSERT_TRUE(server.wait_for_held_request());
+    window->close();
+    EXPECT_EQ(app.threads.running_count(), 0u);
+    EXPECT_EQ(server.waiting(), 1);  // the slow page was never answered
+    EXPECT_EQ(app.ui.cell_text(ControlId::超级列表框1, 1, 3), "");
+}
+
+}  // namespace
+}  // namespace tolvani
