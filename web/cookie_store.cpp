@@ -130,6 +130,17 @@ void CookieStore::set_cookie(std::string_view host, std::string_view name, std::
     curl_easy_cleanup(handle);
 }
 
+void CookieStore::add_cookie_line(std::string_view netscape_line) {
+    if (!share_ || has_control_bytes(netscape_line)) return;
+    CURL* handle = curl_easy_init();
+    if (!handle) return;
+    const std::string line(netscape_line);
+    curl_easy_setopt(handle, CURLOPT_SHARE, share_);
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(handle, CURLOPT_COOKIELIST, line.c_str());
+    curl_easy_cleanup(handle);
+}
+
 std::vector<std::string> CookieStore::cookies() {
     std::vector<std::string> lines;
     std::lock_guard lock(mutex_);

@@ -24,6 +24,9 @@ class CookieStore final {
     // an empty name, nor when an equal cookie for host is already held.
     void set_cookie(std::string_view host, std::string_view name, std::string_view data);
 
+    // Adds one cookie given as a Netscape cookie-file line (7 tab-separated fields).
+    void add_cookie_line(std::string_view netscape_line);
+
     // Every stored cookie as a Netscape cookie-file line.
     std::vector<std::string> cookies();
     void clear();

@@ -12,6 +12,7 @@
 #include "runtime/codepage.h"
 #include "search/search_command.h"
 #include "search/service_table.h"
+#include "web/cookie_file.h"
 
 namespace tolvani::cli {
 
@@ -82,6 +83,7 @@ std::string describe(const TargetReport& t) {
 void request_stop() { g_stop.store(true); }
 
 int run_search(const Options& options, std::ostream& out, std::ostream& err) {
+    load_cookie_file(cookie_file_path());
     ConsoleDesktop desktop;
     App app(&desktop);
     fill_service_table(app);
@@ -130,6 +132,7 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
             err << "notice: " << describe(t) << ": the search engine asked for verification; try again later"
                 << std::endl;
     }
+    save_cookie_file(cookie_file_path());
     return printed > 0 ? 0 : 1;
 }
 

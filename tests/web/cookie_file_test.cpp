@@ -1,0 +1,66 @@
+// Cookies kept between runs through the cookie file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "runtime/files.h"
+#include "tests/support/temp_dir.h"
+#include "web/cookie_file.h"
+#include "web/cookie_store.h"
+#include "web/internet.h"
+
+namespace tolvani {
+namespace {
+
+constexpr std::time_t kNow = 1'800'000'000;
+
+bool holds(std::string_view name) {
+    const auto lines = CookieStore::instance().cookies();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(std::string("\t") + std::string(name) + "\t") != std::string::npos;
+    });
+}
+
+TEST(CookieFile, PersistentCookiesSurviveARestart) {
+    test::TempDir dir;
+    const auto file = dir.path() / "sub" / "cookies.txt";
+    CookieStore::instance().clear();
+    internet_set_cookie("http://a.example", "keep", "1; expires=Wed, 01 Jan 2031 00:00:00 GMT; path=/");
+    internet_set_cookie("http://a.example", "session", "2; path=/");
+    ASSERT_TRUE(save_cookie_file(file, kNow));
+
+    const Bytes saved = read_file(file);
+    EXPECT_NE(saved.find("\tkeep\t1"), std::string::npos);
+    EXPECT_EQ(saved.find("session"), std::string::npos);
+
+    CookieStore::instance().clear();  // the next run starts empty
+    EXPECT_FALSE(holds("keep"));
+    EXPECT_EQ(load_cookie_file(file, kNow), 1);
+    EXPECT_TRUE(holds("keep"));
+    EXPECT_FALSE(holds("session"));
+    CookieStore::instance().clear();
+}
+
+TEST(CookieFile, DamagedOrExpiredLinesArePassedOver) {
+    test::TempDir dir;
+    const auto file = dir.path() / "cookies.txt";
+    const std::string good = "b.example\tFALSE\t/\tFALSE\t1900000000\tgood\tv";
+    using namespace std::string_literals;  // keeps the zero byte inside the text
+    ASSERT_TRUE(write_file(file, "# comment\n"
+                                 "garbage without tabs\n"
+                                 "b.example\tFALSE\t/\tFALSE\tsoon\tbadexpiry\tv\n"
+                                 "b.example\tMAYBE\t/\tFALSE\t1900000000\tbadflag\tv\n"
+                                 "b.example\tFALSE\t/\tFALSE\t1000\texpired\tv\n"
+                                 "\tFALSE\t/\tFALSE\t1900000000\tnodomain\tv\n"
+                                 "b.example\tFALSE\t/\tFALSE\t1900000000\tzero\tv\0x\n"s +
+                                     good + "\r\n" + std::string("\xff\xfe\x00\x01", 4)));
+    CookieStore::instance().clear();
+    EXPECT_EQ(load_cookie_file(file, kNow), 1);
+    EXPECT_TRUE(holds("good"));
+    for (const char* name : {"badexpiry", "badflag", "expired", "nodomain", "zero"}) EXPECT_FALSE(holds(name)) << name;
+    EXPECT_EQ(load_cookie_file(dir.path() / "missing.txt", kNow), 0);
+    CookieStore::instance().clear();
+}
+
+}  // namespace
+}  // namespace tolvani
