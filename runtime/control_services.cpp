@@ -10,9 +10,30 @@ int list_index(ControlId list) { return list == ControlId::超级列表框1 ? 0 
 
 bool valid_id(ControlId id) { return static_cast<int>(id) >= 0 && static_cast<int>(id) < kControlCount; }
 
+bool valid_cell(const std::vector<ResultRow>& rows, int row, int column) {
+    return row >= 0 && row < static_cast<int>(rows.size()) && column >= 0 && column < kResultColumns;
+}
+
 }  // namespace
 
 ControlServices::ControlServices(DesktopServices* desktop) : desktop_(desktop) {}
+
+// Every property setter: change under the lock, then tell the listener if this is the
+// first change since the window last took them.
+template <typename Field, typename Value>
+void ControlServices::set_property(ControlId id, Field ControlProperties::*field, const Value& value) {
+    if (!valid_id(id)) return;
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        Field& current = properties_[static_cast<int>(id)].*field;
+        if (current == value) return;
+        current = value;
+        mark_property_locked(id);
+        listener = announcement_locked();
+    }
+    announce(listener);
+}
 
 Text ControlServices::text(ControlId id) const {
     if (!valid_id(id)) return {};
@@ -21,15 +42,7 @@ Text ControlServices::text(ControlId id) const {
 }
 
 void ControlServices::set_text(ControlId id, std::string_view text) {
-    if (!valid_id(id)) return;
-    {
-        std::lock_guard lock(mutex_);
-        auto& p = properties_[static_cast<int>(id)];
-        if (p.text == text) return;
-        p.text.assign(text);
-        mark_property_locked(id);
-    }
-    announce();
+    set_property(id, &ControlProperties::text, text);
 }
 
 bool ControlServices::visible(ControlId id) const {
@@ -39,15 +52,7 @@ bool ControlServices::visible(ControlId id) const {
 }
 
 void ControlServices::set_visible(ControlId id, bool visible) {
-    if (!valid_id(id)) return;
-    {
-        std::lock_guard lock(mutex_);
-        auto& p = properties_[static_cast<int>(id)];
-        if (p.visible == visible) return;
-        p.visible = visible;
-        mark_property_locked(id);
-    }
-    announce();
+    set_property(id, &ControlProperties::visible, visible);
 }
 
 bool ControlServices::disabled(ControlId id) const {
@@ -57,15 +62,7 @@ bool ControlServices::disabled(ControlId id) const {
 }
 
 void ControlServices::set_disabled(ControlId id, bool disabled) {
-    if (!valid_id(id)) return;
-    {
-        std::lock_guard lock(mutex_);
-        auto& p = properties_[static_cast<int>(id)];
-        if (p.disabled == disabled) return;
-        p.disabled = disabled;
-        mark_property_locked(id);
-    }
-    announce();
+    set_property(id, &ControlProperties::disabled, disabled);
 }
 
 bool ControlServices::checked(ControlId id) const {
@@ -75,15 +72,7 @@ bool ControlServices::checked(ControlId id) const {
 }
 
 void ControlServices::set_checked(ControlId id, bool checked) {
-    if (!valid_id(id)) return;
-    {
-        std::lock_guard lock(mutex_);
-        auto& p = properties_[static_cast<int>(id)];
-        if (p.checked == checked) return;
-        p.checked = checked;
-        mark_property_locked(id);
-    }
-    announce();
+    set_property(id, &ControlProperties::checked, checked);
 }
 
 Text ControlServices::tooltip(ControlId id) const {
@@ -93,15 +82,7 @@ Text ControlServices::tooltip(ControlId id) const {
 }
 
 void ControlServices::set_tooltip(ControlId id, std::string_view tooltip) {
-    if (!valid_id(id)) return;
-    {
-        std::lock_guard lock(mutex_);
-        auto& p = properties_[static_cast<int>(id)];
-        if (p.tooltip == tooltip) return;
-        p.tooltip.assign(tooltip);
-        mark_property_locked(id);
-    }
-    announce();
+    set_property(id, &ControlProperties::tooltip, tooltip);
 }
 
 ControlProperties ControlServices::properties(ControlId id) const {
@@ -120,39 +101,40 @@ const ControlServices::ListState* ControlServices::list_locked(ControlId list) c
 
 int ControlServices::insert_row(ControlId list) {
     int row = -1;
+    Listener listener;
     {
         std::lock_guard lock(mutex_);
         ListState* state = list_locked(list);
         if (!state) return -1;
         row = static_cast<int>(state->rows.size());
         state->rows.emplace_back();
-        mark_list_locked(list, {ListEvent::Kind::Insert, row, 0, {}});
+        state->changed.push_back(0);
+        pending_.list_events[list_index(list)].push_back({ListEvent::Kind::Insert, row});
+        listener = announcement_locked();
     }
-    announce();
+    announce(listener);
     return row;
 }
 
 void ControlServices::set_cell_text(ControlId list, int row, int column, std::string_view text) {
+    Listener listener;
     {
         std::lock_guard lock(mutex_);
         ListState* state = list_locked(list);
-        if (!state || row < 0 || row >= static_cast<int>(state->rows.size()) || column < 0 ||
-            column >= kResultColumns)
-            return;
+        if (!state || !valid_cell(state->rows, row, column)) return;
         Text& cell = state->rows[row][column];
         if (cell == text) return;
         cell.assign(text);
-        mark_list_locked(list, {ListEvent::Kind::SetCell, row, column, cell});
+        mark_row_locked(*state, row);
+        listener = announcement_locked();
     }
-    announce();
+    announce(listener);
 }
 
 Text ControlServices::cell_text(ControlId list, int row, int column) const {
     std::lock_guard lock(mutex_);
     const ListState* state = list_locked(list);
-    if (!state || row < 0 || row >= static_cast<int>(state->rows.size()) || column < 0 ||
-        column >= kResultColumns)
-        return {};
+    if (!state || !valid_cell(state->rows, row, column)) return {};
     return state->rows[row][column];
 }
 
@@ -163,43 +145,53 @@ int ControlServices::row_count(ControlId list) const {
 }
 
 void ControlServices::delete_row(ControlId list, int row) {
+    Listener listener;
     {
         std::lock_guard lock(mutex_);
         ListState* state = list_locked(list);
         if (!state || row < 0 || row >= static_cast<int>(state->rows.size())) return;
         state->rows.erase(state->rows.begin() + row);
+        state->changed.erase(state->changed.begin() + row);
         if (state->selection == row)
             state->selection = -1;
         else if (state->selection > row)
             --state->selection;
-        mark_list_locked(list, {ListEvent::Kind::Remove, row, 0, {}});
+        pending_.list_events[list_index(list)].push_back({ListEvent::Kind::Remove, row});
+        listener = announcement_locked();
     }
-    announce();
+    announce(listener);
 }
 
 void ControlServices::delete_all_rows(ControlId list) {
+    Listener listener;
     {
         std::lock_guard lock(mutex_);
         ListState* state = list_locked(list);
         if (!state) return;
         state->rows.clear();
         state->rows.shrink_to_fit();
+        state->changed.clear();
+        state->changed.shrink_to_fit();
+        state->any_changed = false;
         state->selection = -1;
         // A clear makes every earlier change of this list moot for the mirror.
         auto& events = pending_.list_events[list_index(list)];
         events.clear();
-        mark_list_locked(list, {ListEvent::Kind::Clear, 0, 0, {}});
+        events.push_back({ListEvent::Kind::Clear, 0});
+        listener = announcement_locked();
     }
-    announce();
+    announce(listener);
 }
 
 void ControlServices::refresh(ControlId list) {
+    Listener listener;
     {
         std::lock_guard lock(mutex_);
         if (pending_.refresh) return;
         pending_.refresh = true;
+        listener = announcement_locked();
     }
-    announce();
+    announce(listener);
 }
 
 int ControlServices::current_selection(ControlId list) const {
@@ -257,14 +249,14 @@ void ControlServices::process_events() {
 void ControlServices::begin_closing() {
     closing_.store(true);
     std::lock_guard lock(mutex_);
-    listener_ = nullptr;
+    listener_.reset();
 }
 
 void ControlServices::set_desktop(DesktopServices* desktop) { desktop_.store(desktop); }
 
 void ControlServices::set_change_listener(std::function<void()> listener) {
     std::lock_guard lock(mutex_);
-    listener_ = std::move(listener);
+    listener_ = listener ? std::make_shared<const std::function<void()>>(std::move(listener)) : nullptr;
     announced_ = false;
 }
 
@@ -272,6 +264,16 @@ ControlChanges ControlServices::take_changes() {
     std::lock_guard lock(mutex_);
     ControlChanges changes = std::move(pending_);
     pending_ = ControlChanges{};
+    for (int i = 0; i < 2; ++i) {
+        ListState& state = lists_[i];
+        if (!state.any_changed) continue;
+        for (std::size_t r = 0; r < state.rows.size(); ++r) {
+            if (!state.changed[r]) continue;
+            state.changed[r] = 0;
+            changes.row_updates[i].push_back({static_cast<int>(r), state.rows[r]});
+        }
+        state.any_changed = false;
+    }
     property_pending_.fill(false);
     announced_ = false;
     return changes;
@@ -304,19 +306,19 @@ void ControlServices::mark_property_locked(ControlId id) {
     }
 }
 
-void ControlServices::mark_list_locked(ControlId list, ListEvent event) {
-    pending_.list_events[list_index(list)].push_back(std::move(event));
+void ControlServices::mark_row_locked(ListState& state, int row) {
+    state.changed[row] = 1;
+    state.any_changed = true;
 }
 
-void ControlServices::announce() {
-    std::function<void()> listener;
-    {
-        std::lock_guard lock(mutex_);
-        if (announced_ || !listener_) return;
-        announced_ = true;
-        listener = listener_;
-    }
-    listener();
+ControlServices::Listener ControlServices::announcement_locked() {
+    if (announced_ || !listener_) return nullptr;
+    announced_ = true;
+    return listener_;
+}
+
+void ControlServices::announce(const Listener& listener) {
+    if (listener) (*listener)();
 }
 
 }  // namespace tolvani

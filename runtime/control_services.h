@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -30,21 +31,29 @@ struct ControlProperties {
     Text tooltip;
 };
 
-// One change of a result list, in the order it happened.
+// One change of a result list's rows, in the order it happened. Cell texts travel apart,
+// as RowUpdates, so writing a cell costs no copy into a change log.
 struct ListEvent {
-    enum class Kind : unsigned char { Insert, SetCell, Remove, Clear };
+    enum class Kind : unsigned char { Insert, Remove, Clear };
     Kind kind;
     int row = 0;
-    int column = 0;
-    Text text;
+};
+
+// The contents of a row that changed since the last take_changes(), at its index once
+// every ListEvent of the same take has been applied.
+struct RowUpdate {
+    int row = 0;
+    ResultRow cells;
 };
 
 struct ControlChanges {
     std::vector<ControlId> properties;       // controls whose properties changed
     std::vector<ListEvent> list_events[2];   // [0] 超级列表框1, [1] 超级列表框2
+    std::vector<RowUpdate> row_updates[2];   // in row order
     bool refresh = false;                    // a repaint was asked for
     bool empty() const {
-        return properties.empty() && list_events[0].empty() && list_events[1].empty() && !refresh;
+        return properties.empty() && list_events[0].empty() && list_events[1].empty() &&
+               row_updates[0].empty() && row_updates[1].empty() && !refresh;
     }
 };
 
@@ -111,13 +120,22 @@ public:
 private:
     struct ListState {
         std::vector<ResultRow> rows;
+        std::vector<unsigned char> changed;  // per row: contents not yet taken
+        bool any_changed = false;
         int selection = -1;
     };
+    using Listener = std::shared_ptr<const std::function<void()>>;
+
+    template <typename Field, typename Value>
+    void set_property(ControlId id, Field ControlProperties::*field, const Value& value);
     ListState* list_locked(ControlId list);
     const ListState* list_locked(ControlId list) const;
     void mark_property_locked(ControlId id);
-    void mark_list_locked(ControlId list, ListEvent event);
-    void announce();  // call without the lock held
+    void mark_row_locked(ListState& state, int row);
+    // Whether this change is the first since the last take: then the listener is told,
+    // after the lock is released.
+    Listener announcement_locked();
+    static void announce(const Listener& listener);
 
     mutable std::mutex mutex_;
     std::array<ControlProperties, kControlCount> properties_{};
@@ -125,7 +143,7 @@ private:
     ControlChanges pending_;
     std::array<bool, kControlCount> property_pending_{};
     bool announced_ = false;
-    std::function<void()> listener_;
+    Listener listener_;
     std::atomic<DesktopServices*> desktop_;
     std::atomic<bool> closing_{false};
 };

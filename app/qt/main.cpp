@@ -1,5 +1,6 @@
 // The program: the main window over the process-wide state; ends when the window closes.
 #include <QApplication>
+#include <QIcon>
 
 #include "app/app_state.h"
 #include "app/qt/app_font.h"
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolvani/tolvani.svg")));
+    QApplication::setDesktopFileName(QStringLiteral("tolvani"));
     tolvani::use_cjk_font();
     tolvani::enter_run_directory();
 

@@ -117,8 +117,8 @@ void ControlMirror::sync_now() {
     ControlChanges changes = ui_.take_changes();
     syncing_ = true;
     for (int i = 0; i < 2; ++i) {
-        if (changes.list_events[i].empty()) continue;
-        models_[i]->apply(changes.list_events[i]);
+        if (changes.list_events[i].empty() && changes.row_updates[i].empty()) continue;
+        models_[i]->apply(changes.list_events[i], changes.row_updates[i]);
         match_selection(i == 0 ? ControlId::超级列表框1 : ControlId::超级列表框2);
     }
     for (ControlId id : changes.properties) apply_properties(id);
@@ -148,6 +148,8 @@ void ControlMirror::apply_properties(ControlId id) {
         const QString s = to_qt(p.text);
         if (group->title() != s) group->setTitle(s);
     }
+    const QString tooltip = to_qt(p.tooltip);
+    if (w->toolTip() != tooltip) w->setToolTip(tooltip);
     if (w->isEnabled() == p.disabled) w->setEnabled(!p.disabled);
     if (w->isHidden() == p.visible) w->setVisible(p.visible);
 }

@@ -1,5 +1,8 @@
 #include "runtime/qt/result_list_model.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QFont>
 #include <algorithm>
 
 #include "runtime/codepage.h"
@@ -9,6 +12,8 @@ namespace tolvani {
 namespace {
 
 const char* const kColumnTitles[kResultColumns] = {"序号", "名称", "地址", "存在"};
+constexpr int kTitleColumn = 1;
+constexpr int kStateColumn = 3;
 
 }  // namespace
 
@@ -23,10 +28,23 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) || index.column() >= kResultColumns)
         return {};
+    const ResultRow& row = rows_[index.row()];
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return QString::fromStdString(utf8(rows_[index.row()][index.column()]));
+            return QString::fromStdString(utf8(row[index.column()]));
+        case Qt::ForegroundRole:
+            // Link state at a glance: gone rows greyed, live rows green.
+            if (row[kStateColumn] == "2") return QBrush(QColor(0x90, 0x90, 0x90));
+            if (row[kStateColumn] == "1") return QBrush(QColor(0x1a, 0x7f, 0x37));
+            return {};
+        case Qt::FontRole:
+            if (index.column() == kTitleColumn && row[kStateColumn] == "2") {
+                QFont font;
+                font.setStrikeOut(true);
+                return font;
+            }
+            return {};
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         default:
@@ -51,35 +69,21 @@ Text ResultListModel::cell(int row, int column) const {
     return rows_[row][column];
 }
 
-void ResultListModel::apply(const std::vector<ListEvent>& events) {
+void ResultListModel::apply(const std::vector<ListEvent>& events, std::vector<RowUpdate>& updates) {
     for (const ListEvent& e : events) {
-        const int announced = static_cast<int>(rows_.size());
-        const int total = announced + static_cast<int>(staged_.size());
         switch (e.kind) {
             case ListEvent::Kind::Insert:
-                staged_.emplace_back();
-                break;
-            case ListEvent::Kind::SetCell:
-                if (e.row < 0 || e.row >= total || e.column < 0 || e.column >= kResultColumns) break;
-                if (e.row >= announced) {
-                    staged_[e.row - announced][e.column] = e.text;
-                } else {
-                    rows_[e.row][e.column] = e.text;
-                    changed_first_ = changed_first_ < 0 ? e.row : std::min(changed_first_, e.row);
-                    changed_last_ = std::max(changed_last_, e.row);
-                }
+                ++staged_;
                 break;
             case ListEvent::Kind::Remove:
-                if (e.row < 0 || e.row >= total) break;
-                flush_changed();
                 flush_staged();
+                if (e.row < 0 || e.row >= static_cast<int>(rows_.size())) break;
                 beginRemoveRows({}, e.row, e.row);
                 rows_.erase(rows_.begin() + e.row);
                 endRemoveRows();
                 break;
             case ListEvent::Kind::Clear:
-                staged_.clear();
-                changed_first_ = changed_last_ = -1;
+                staged_ = 0;
                 beginResetModel();
                 rows_.clear();
                 rows_.shrink_to_fit();
@@ -87,23 +91,28 @@ void ResultListModel::apply(const std::vector<ListEvent>& events) {
                 break;
         }
     }
-    flush_changed();
     flush_staged();
+    for (RowUpdate& u : updates) {
+        if (u.row < 0 || u.row >= static_cast<int>(rows_.size())) continue;
+        rows_[u.row] = std::move(u.cells);
+        changed_first_ = changed_first_ < 0 ? u.row : std::min(changed_first_, u.row);
+        changed_last_ = std::max(changed_last_, u.row);
+    }
+    flush_changed();
 }
 
 void ResultListModel::flush_staged() {
-    if (staged_.empty()) return;
+    if (staged_ == 0) return;
     const int first = static_cast<int>(rows_.size());
-    beginInsertRows({}, first, first + static_cast<int>(staged_.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(staged_.begin()),
-                 std::make_move_iterator(staged_.end()));
+    beginInsertRows({}, first, first + staged_ - 1);
+    rows_.resize(rows_.size() + staged_);
     endInsertRows();
-    staged_.clear();
+    staged_ = 0;
 }
 
 void ResultListModel::flush_changed() {
     if (changed_first_ < 0) return;
-    emit dataChanged(index(changed_first_, 0), index(changed_last_, kResultColumns - 1), {Qt::DisplayRole});
+    emit dataChanged(index(changed_first_, 0), index(changed_last_, kResultColumns - 1));
     changed_first_ = changed_last_ = -1;
 }
 

@@ -23,9 +23,10 @@ class ResultListModel final : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Replays the list's changes in the order they happened. Runs of appended rows reach
-    // the views as one insertion, cell changes as one dataChanged per run.
-    void apply(const std::vector<ListEvent>& events);
+    // Replays the list's row changes in the order they happened, then takes the new
+    // contents of the changed rows. Runs of appended rows reach the views as one
+    // insertion, contents as one dataChanged.
+    void apply(const std::vector<ListEvent>& events, std::vector<RowUpdate>& updates);
 
     // GBK text of a cell; "" outside the list.
     Text cell(int row, int column) const;
@@ -37,7 +38,7 @@ class ResultListModel final : public QAbstractTableModel {
     void flush_changed();
 
     std::vector<ResultRow> rows_;
-    std::vector<ResultRow> staged_;  // appended during apply(), not yet announced
+    int staged_ = 0;  // rows appended during apply(), not yet announced
     int changed_first_ = -1;
     int changed_last_ = -1;
 };

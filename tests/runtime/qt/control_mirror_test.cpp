@@ -2,7 +2,9 @@
 // the user does reaches the state as GBK, and the view never disagrees with the store.
 #include <gtest/gtest.h>
 
+#include <QBrush>
 #include <QCheckBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -165,9 +167,38 @@ TEST_F(ControlMirrorTest, PropertiesSetByTheLogicReachTheWidgets) {
 
     ui.set_visible(ControlId::超级列表框1, true);
     ui.set_disabled(ControlId::编辑框2, false);
+    ui.set_tooltip(ControlId::标签2, G("百度网盘：0 条，2 页，遇到验证 2 次"));
     mirror.sync_now();
     EXPECT_FALSE(view.isHidden());
     EXPECT_TRUE(edit.isEnabled());
+    EXPECT_EQ(label.toolTip(), Q("百度网盘：0 条，2 页，遇到验证 2 次"));
+}
+
+TEST_F(ControlMirrorTest, LinkStateShowsInColoursWhileTheCellsKeepTheirText) {
+    for (const char* state : {"", "1", "2"}) {
+        const int row = ui.insert_row(kList);
+        ui.set_cell_text(kList, row, 1, "title");
+        ui.set_cell_text(kList, row, 3, state);
+    }
+    mirror.sync_now();
+    auto data = [this](int row, int column, int role) { return model()->data(model()->index(row, column), role); };
+
+    EXPECT_FALSE(data(0, 1, Qt::ForegroundRole).isValid());  // unchecked: the view's own colours
+    EXPECT_FALSE(data(0, 1, Qt::FontRole).isValid());
+
+    const QColor alive = data(1, 1, Qt::ForegroundRole).value<QBrush>().color();
+    EXPECT_GT(alive.green(), alive.red());
+    EXPECT_GT(alive.green(), alive.blue());
+    EXPECT_FALSE(data(1, 1, Qt::FontRole).value<QFont>().strikeOut());
+
+    const QColor gone = data(2, 1, Qt::ForegroundRole).value<QBrush>().color();
+    EXPECT_EQ(gone.red(), gone.green());  // grey
+    EXPECT_EQ(gone.green(), gone.blue());
+    EXPECT_TRUE(data(2, 1, Qt::FontRole).value<QFont>().strikeOut());
+    EXPECT_FALSE(data(2, 2, Qt::FontRole).isValid());  // only the title is struck through
+
+    EXPECT_EQ(data(1, 3, Qt::DisplayRole).toString(), Q("1"));
+    EXPECT_EQ(data(2, 3, Qt::DisplayRole).toString(), Q("2"));
 }
 
 TEST_F(ControlMirrorTest, WhatTheUserDoesReachesTheStoreAsGbkWithoutEcho) {
