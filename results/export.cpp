@@ -27,15 +27,14 @@ std::string file_name_part(std::string_view utf8_keyword) {
     return name;
 }
 
-// The row count is read once; a row removed meanwhile by a link check reads as empty cells.
+// One consistent pass over the list, as it stands when the export begins.
 void append_rows(Bytes& out, const ControlServices& ui, ControlId list) {
-    const int n = ui.row_count(list);
-    for (int r = 0; r < n; ++r) {
-        out += ui.cell_text(list, r, 1);
+    ui.visit_rows(list, [&out](int, const ResultRow& row) {
+        out += row[1];
         out += kGap;
-        out += ui.cell_text(list, r, 2);
+        out += row[2];
         out += kEntryEnd;
-    }
+    });
 }
 
 }  // namespace

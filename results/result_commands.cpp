@@ -44,24 +44,21 @@ void filter_results(App& app) {
     ui.delete_all_rows(ControlId::超级列表框2);
     // The handler runs on the GUI thread, so the filter box cannot change during the loop.
     const Text filter = ui.text(ControlId::编辑框2);
-    const int n = ui.row_count(ControlId::超级列表框1);
-    int m = 0;
-    for (int r = 0; r < n; ++r) {
-        const Text title = ui.cell_text(ControlId::超级列表框1, r, kTitleColumn);
-        if (find_text(title, filter) < 0) continue;
-        if (++m == 1) {
-            ui.set_visible(ControlId::超级列表框2, true);
-            ui.set_visible(ControlId::超级列表框1, false);
-        }
-        const int row = ui.insert_row(ControlId::超级列表框2);
-        ui.set_cell_text(ControlId::超级列表框2, row, kNumberColumn, to_text(m));
-        ui.set_cell_text(ControlId::超级列表框2, row, kTitleColumn, title);
-        ui.set_cell_text(ControlId::超级列表框2, row, kLinkColumn,
-                         ui.cell_text(ControlId::超级列表框1, r, kLinkColumn));
-    }
-    // The window shows the label only after the handler returns, so writing it once
-    // at the end shows the same as writing it after every match.
-    if (m > 0) ui.set_text(ControlId::标签2, gbk("结果：") + to_text(ui.row_count(ControlId::超级列表框2)));
+    // One consistent pass over the full list (its row count taken once, at the start);
+    // the matches are numbered from 1 and appended as complete rows, their 存在 empty.
+    std::vector<ResultRow> matches;
+    ui.visit_rows(ControlId::超级列表框1, [&](int, const ResultRow& row) {
+        if (find_text(row[kTitleColumn], filter) < 0) return;
+        ResultRow& copy = matches.emplace_back();
+        copy[kNumberColumn] = to_text(static_cast<int>(matches.size()));
+        copy[kTitleColumn] = row[kTitleColumn];
+        copy[kLinkColumn] = row[kLinkColumn];
+    });
+    if (matches.empty()) return;  // nothing changes when nothing matches
+    ui.set_visible(ControlId::超级列表框2, true);
+    ui.set_visible(ControlId::超级列表框1, false);
+    ui.append_rows(ControlId::超级列表框2, std::move(matches));
+    ui.set_text(ControlId::标签2, gbk("结果：") + to_text(ui.row_count(ControlId::超级列表框2)));
 }
 
 void show_full_list(App& app) {

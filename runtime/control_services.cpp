@@ -206,6 +206,34 @@ std::vector<ResultRow> ControlServices::rows(ControlId list) const {
     return state ? state->rows : std::vector<ResultRow>{};
 }
 
+void ControlServices::visit_rows(ControlId list,
+                                 const std::function<void(int row, const ResultRow& cells)>& visit) const {
+    std::lock_guard lock(mutex_);
+    const ListState* state = list_locked(list);
+    if (!state) return;
+    for (std::size_t r = 0; r < state->rows.size(); ++r) visit(static_cast<int>(r), state->rows[r]);
+}
+
+int ControlServices::append_rows(ControlId list, std::vector<ResultRow> rows) {
+    int first = -1;
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state) return -1;
+        first = static_cast<int>(state->rows.size());
+        if (rows.empty()) return first;
+        auto& events = pending_.list_events[list_index(list)];
+        for (std::size_t i = 0; i < rows.size(); ++i) events.push_back({ListEvent::Kind::Insert, first + static_cast<int>(i)});
+        state->rows.insert(state->rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        state->changed.resize(state->rows.size(), 1);
+        state->any_changed = true;
+        listener = announcement_locked();
+    }
+    announce(listener);
+    return first;
+}
+
 void ControlServices::message_box(std::string_view text, std::string_view caption) {
     if (closing()) return;
     if (DesktopServices* d = desktop_.load()) d->message_box(Text(text), Text(caption));

@@ -87,6 +87,12 @@ public:
     void refresh(ControlId list);
     int current_selection(ControlId list) const;  // -1 when no row is selected
     std::vector<ResultRow> rows(ControlId list) const;
+    // Whole-list operations for commands that go over many rows: visit_rows calls visit
+    // for every row in order under the lock, so it sees one consistent list (the visitor
+    // must not call back into this object); append_rows appends complete rows at once and
+    // returns the index of the first (-1 for a list that is not a result list).
+    void visit_rows(ControlId list, const std::function<void(int row, const ResultRow& cells)>& visit) const;
+    int append_rows(ControlId list, std::vector<ResultRow> rows);
 
     // Window-system operations; after begin_closing() they return at once.
     void message_box(std::string_view text, std::string_view caption = kDefaultCaption);
