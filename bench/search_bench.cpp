@@ -1,0 +1,125 @@
+// A whole search into the real (offscreen) window against the stand-in engine:
+// 22 services x 5 pages x 100 results = 11,000 rows, against fetching the same 110
+// pages with a bare libcurl loop in the same run. Prints both times and their ratio
+// (goal: at most 1.5), the rows per second, and the peak memory with 11,000 rows listed.
+#include <curl/curl.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/qt/main_window.h"
+#include "runtime/qt/qt_desktop_services.h"
+#include "runtime/qt/result_list_model.h"
+#include "search/search_command.h"
+#include "search/service_table.h"
+#include "tools/standin/standin_engine.h"
+
+namespace {
+
+using namespace tolvani;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPages = 5;
+constexpr int kResults = 100;
+
+long status_kib(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
+    return -1;
+}
+
+std::size_t keep(char* data, std::size_t size, std::size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// The same 110 query URLs the search sends, fetched one after another.
+double bare_libcurl_ms(const std::string& engine, std::size_t& bytes) {
+    const auto start = Clock::now();
+    for (int i = 1; i <= kServiceCount; ++i) {
+        for (int page = 1; page <= kPages; ++page) {
+            const std::string url = "http://" + engine + "/web?num=100&query=site%3A" +
+                                    std::string(service_host(i)) + "+abc&ie=utf8&cid=&page=" +
+                                    std::to_string(page) + "&w=01029901&dr=1";
+            std::string body;
+            CURL* curl = curl_easy_init();
+            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_perform(curl);
+            curl_easy_cleanup(curl);
+            bytes += body.size();
+        }
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    setenv("no_proxy", "*", 1);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    QApplication application(argc, argv);
+
+    standin::Config config;
+    config.results_per_page = kResults;
+    config.pages_per_host = kPages;
+    standin::Engine engine(config);
+    const int port = engine.start();
+    if (port < 0) return 1;
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    setenv("TOLVANI_SEARCH_HOST", host.c_str(), 1);
+
+    std::size_t bytes = 0;
+    const double bare_ms = bare_libcurl_ms(host, bytes);
+
+    QtDesktopServices desktop;
+    App app(&desktop);
+    MainWindow window(app, desktop);
+    window.show();
+    QCoreApplication::processEvents();
+    const long rss_before = status_kib("VmRSS:");
+
+    app.ui.set_text(ControlId::编辑框1, "abc");
+    app.ui.set_text(ControlId::编辑框3, std::to_string(kPages));
+    app.ui.set_checked(ControlId::选择框_全部, true);
+    select_all_services(app);
+    app.ui.set_checked(ControlId::选择框1, false);
+
+    ResultListModel* list = window.mirror().model(ControlId::超级列表框1);
+    const int expected = kServiceCount * kPages * kResults;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(2);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (app.threads.running_count() == 0 && list->rowCount() == expected) loop.quit();
+    });
+    const auto start = Clock::now();
+    start_search(app);
+    check.start();
+    loop.exec();
+    const double search_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+
+    std::printf("search_bench: %d services x %d pages x %d results\n", kServiceCount, kPages, kResults);
+    std::printf("  bare libcurl, the same %d pages:        %8.1f ms (%.1f MB)\n", kServiceCount * kPages, bare_ms,
+                bytes / 1e6);
+    std::printf("  whole search into the offscreen window:  %8.1f ms (%d rows listed)\n", search_ms,
+                list->rowCount());
+    std::printf("  ratio search / bare fetches = %.2f (goal: at most 1.5)\n", search_ms / bare_ms);
+    std::printf("  rows per second: %.0f\n", list->rowCount() / (search_ms / 1000.0));
+    std::printf("  memory: peak %.1f MB, now %.1f MB, window before the search %.1f MB\n",
+                status_kib("VmHWM:") / 1024.0, status_kib("VmRSS:") / 1024.0, rss_before / 1024.0);
+    window.close();
+    return 0;
+}
