@@ -10,10 +10,17 @@ cd "$(dirname "$0")"
 variant="${1:-normal}"
 case "$variant" in
     normal) dir=build/test;  flags=() ;;
-    asan)   dir=build/asan;  flags=(-DTOLVANI_SANITIZE=address) ;;
-    tsan)   dir=build/tsan;  flags=(-DTOLVANI_SANITIZE=thread) ;;
+    asan)   dir=build/asan;  flags=(-DTOLVANI_SANITIZE=address -DTOLVANI_BUILD_BENCH=OFF) ;;
+    tsan)   dir=build/tsan;  flags=(-DTOLVANI_SANITIZE=thread -DTOLVANI_BUILD_BENCH=OFF) ;;
     *) echo "usage: $0 [normal|asan|tsan]" >&2; exit 2 ;;
 esac
+
+# Any sanitizer report fails the run; suppressions cover system libraries only.
+supp="$PWD/tests/sanitizers"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_BUILD_TESTS=ON "${flags[@]}" >/dev/null
 cmake --build "$dir"
