@@ -64,6 +64,12 @@ std::string result_link(const Query& query, int i) {
            std::to_string(query.page);
 }
 
+std::string result_link(const Query& query, int i, const Config& config) {
+    if (config.link_host.empty()) return result_link(query, i);
+    return "http://" + config.link_host + "/file/" + std::to_string(result_seed(query, i) % 1000000) +
+           ".html?from=search&amp;p=" + std::to_string(query.page);
+}
+
 std::string result_page(const Query& query, const Config& config) {
     std::string page =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + html_attribute(query.keyword) +
@@ -73,7 +79,7 @@ std::string result_page(const Query& query, const Config& config) {
             page += "<div class=\"vrwrap\"><h3 class=\"vr-title\"><a id=\"sogou_vr_" + std::to_string(i) +
                     "\" href=\"/link?url=" + std::to_string(result_seed(query, i) % 99991) +
                     "\" sogou_preview_title=\"" + result_title(query, i) + "\" sogou_preview_link=\"" +
-                    result_link(query, i) + "\" target=\"_blank\">result</a></h3>\n<p class=\"str_info\">" +
+                    result_link(query, i, config) + "\" target=\"_blank\">result</a></h3>\n<p class=\"str_info\">" +
                     "文件大小 " + std::to_string(result_seed(query, i) % 900 + 10) + "MB</p></div>\n";
         }
     }

@@ -24,6 +24,9 @@ struct Config {
     int results_per_page = 10;
     int pages_per_host = 5;  // later pages hold no results
     int delay_ms = 0;        // before each answer
+    // When set ("127.0.0.1:8081"), every result links to a page on that host with a plain
+    // path (never a share link to rewrite), so checking the links stays on this machine.
+    std::string link_host;
     // When set and it returns a page, that page is served instead (tests of odd pages).
     std::function<std::optional<std::string>(const Query&)> override_page;
 };
@@ -33,6 +36,7 @@ std::string result_page(const Query& query, const Config& config);
 // The title and link of result i (1-based) of a page, as the page writes them.
 std::string result_title(const Query& query, int i);
 std::string result_link(const Query& query, int i);
+std::string result_link(const Query& query, int i, const Config& config);
 
 class Engine final {
 public:
