@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -180,6 +181,7 @@ struct RoundPlan {
     int filter_ms;
     int close_ms;
     bool charset;
+    bool answer_boxes;  // otherwise a warning stays open until the close
 };
 
 RoundPlan plan_round(std::mt19937& random) {
@@ -192,6 +194,7 @@ RoundPlan plan_round(std::mt19937& random) {
     plan.filter_ms = std::uniform_int_distribution<int>(0, 600)(random);
     plan.close_ms = std::uniform_int_distribution<int>(20, 700)(random);
     plan.charset = std::uniform_int_distribution<int>(0, 3)(random) != 0;
+    plan.answer_boxes = std::uniform_int_distribution<int>(0, 1)(random) != 0;
     return plan;
 }
 
@@ -220,6 +223,7 @@ TEST_F(ShutdownSoakTest, ClosingAtRandomMomentsAlwaysEndsPromptly) {
 
     int rounds_with_rows = 0;
     std::size_t boxes_answered = 0;
+    int closes_over_a_box = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
         const RoundPlan plan = plan_round(random);
@@ -229,7 +233,9 @@ TEST_F(ShutdownSoakTest, ClosingAtRandomMomentsAlwaysEndsPromptly) {
         auto app = std::make_unique<App>(desktop.get());
         auto window = std::make_unique<MainWindow>(*app, *desktop);
         window->show();
-        test::ModalAnswerer answerer;  // the probe's "貌似有点问题了" when a page has no charset
+        // The probe's "貌似有点问题了" when a page has no charset.
+        std::optional<test::ModalAnswerer> answerer;
+        if (plan.answer_boxes) answerer.emplace();
 
         for (int index : plan.services)
             qobject_cast<QCheckBox*>(window->control(service_check_box(index)))->click();
@@ -250,6 +256,7 @@ TEST_F(ShutdownSoakTest, ClosingAtRandomMomentsAlwaysEndsPromptly) {
                            [w] { qobject_cast<QToolButton*>(w->control(C::超级按钮1))->click(); });
         QTimer::singleShot(plan.close_ms, w, [&, w] {
             rows_at_close = app->ui.row_count(C::超级列表框1);
+            if (QApplication::activeModalWidget()) ++closes_over_a_box;
             watchdog.arm("closing the window");
             w->close();
             watchdog.disarm();
@@ -259,7 +266,8 @@ TEST_F(ShutdownSoakTest, ClosingAtRandomMomentsAlwaysEndsPromptly) {
         EXPECT_EQ(app->threads.running_count(), 0u);
         EXPECT_FALSE(app->SearchLock.held());
         if (rows_at_close > 0) ++rounds_with_rows;
-        boxes_answered += answerer.boxes().size();
+        if (answerer) boxes_answered += answerer->boxes().size();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
         // Whatever the timers or a late box still try after the close starts nothing.
         QCoreApplication::processEvents();
@@ -273,7 +281,8 @@ TEST_F(ShutdownSoakTest, ClosingAtRandomMomentsAlwaysEndsPromptly) {
         watchdog.disarm();
     }
     std::cout << rounds_with_rows << " of " << kRounds << " rounds closed with rows, " << pages.requests()
-              << " link pages asked for, " << boxes_answered << " warnings answered" << std::endl;
+              << " link pages asked for, " << boxes_answered << " warnings answered, " << closes_over_a_box
+              << " closes over an open warning" << std::endl;
     // The soak only means something if searches got under way and links were checked.
     EXPECT_GT(rounds_with_rows, 0);
     EXPECT_GT(pages.requests(), 0);
