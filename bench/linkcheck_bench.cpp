@@ -63,7 +63,9 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main() {
-    tolvani::test::PageServer server(true);  // connections are reused, as with real sites
+    // Each answer closes its connection: with idle connections kept, every fetch here waits
+    // about 28 ms on the transport, which would hide the check's own cost.
+    tolvani::test::PageServer server;
     std::vector<std::string> links;
     for (int i = 0; i < kRows; ++i) links.push_back(server.add("/s/" + std::to_string(i), share_page(i)));
     // The probe reads the first row's page, then every row is fetched.
