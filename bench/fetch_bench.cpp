@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "web/fetch_page.h"
+#include "runtime/memory_policy.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ double fetch_page_seconds(const std::string& url) {
 }  // namespace
 
 int main() {
+    tolvani::keep_freed_memory_for_reuse();
     // The page is read from this machine only.
     unsetenv("http_proxy");
     unsetenv("HTTP_PROXY");

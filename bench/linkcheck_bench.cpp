@@ -16,6 +16,7 @@
 #include "linkcheck/link_check.h"
 #include "tests/linkcheck/page_server.h"
 #include "web/fetch_page.h"
+#include "runtime/memory_policy.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main() {
+    tolvani::keep_freed_memory_for_reuse();
     // Each answer closes its connection: with idle connections kept, every fetch here waits
     // about 28 ms on the transport, which would hide the check's own cost.
     tolvani::test::PageServer server;

@@ -20,6 +20,7 @@
 #include "search/search_command.h"
 #include "search/service_table.h"
 #include "tools/standin/standin_engine.h"
+#include "runtime/memory_policy.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ double bare_libcurl_ms(const std::string& engine, std::size_t& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tolvani::keep_freed_memory_for_reuse();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     setenv("no_proxy", "*", 1);
     curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -115,6 +115,13 @@ struct RegexObject::Run {
     }
 };
 
+struct RegexObject::Compiled {
+    Text pattern;
+    bool case_sensitive = false;
+    bool multiline = false;
+    CodePtr code;  // null when the pattern was rejected
+};
+
 RegexObject::RegexObject() = default;
 RegexObject::~RegexObject() = default;
 
@@ -140,12 +147,24 @@ bool RegexObject::run(std::string_view pattern, std::string_view subject, bool c
     for (std::size_t k = 1; k < fresh->offsets.size(); ++k)
         if (fresh->offsets[k] < fresh->offsets[k - 1]) fresh->offsets[k] = fresh->offsets[k - 1];
 
-    const CodePtr code = compile(multibyte_to_wide(pattern_, CodePage::Gbk), case_sensitive, multiline);
+    // The same pattern and options compile to the same code, so reusing it changes nothing
+    // that a run can see.
+    if (!compiled_ || compiled_->pattern != pattern_ || compiled_->case_sensitive != case_sensitive ||
+        compiled_->multiline != multiline) {
+        compiled_.reset();
+        auto fresh_code = std::make_unique<Compiled>();
+        fresh_code->pattern = pattern_;
+        fresh_code->case_sensitive = case_sensitive;
+        fresh_code->multiline = multiline;
+        fresh_code->code = compile(multibyte_to_wide(pattern_, CodePage::Gbk), case_sensitive, multiline);
+        compiled_ = std::move(fresh_code);
+    }
+    pcre2_code* const code = compiled_->code.get();
     run_ = std::move(fresh);
     if (!code) return false;
     run_->compiled = true;
 
-    MatchDataPtr data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    MatchDataPtr data(pcre2_match_data_create_from_pattern(code, nullptr));
     pcre2_match_context* context = thread_match_context();
     if (!data || !context) return false;
     run_->pairs = pcre2_get_ovector_count(data.get());
@@ -157,7 +176,7 @@ bool RegexObject::run(std::string_view pattern, std::string_view subject, bool c
     const std::uint32_t check = PCRE2_NO_UTF_CHECK;
     PCRE2_SIZE start = 0;
     while (start <= wide.size()) {
-        const int rc = pcre2_match(code.get(), units, wide.size(), start, check, data.get(), context);
+        const int rc = pcre2_match(code, units, wide.size(), start, check, data.get(), context);
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) {
             // Match limit, JIT stack, bad subject...: the run failed as a whole.

@@ -28,12 +28,16 @@ class RegexObject final {
 
   private:
     struct Run;
+    struct Compiled;
     bool run(std::string_view pattern, std::string_view subject, bool case_sensitive, bool multiline,
              bool global);
 
     Text pattern_;
     bool has_engine_ = false;
     std::unique_ptr<Run> run_;
+    // The last compiled pattern with its options: a worker runs the same pattern over page
+    // after page and link after link, and compiling (with JIT) costs more than a short match.
+    std::unique_ptr<Compiled> compiled_;
 };
 
 }  // namespace tolvani

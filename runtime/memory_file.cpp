@@ -27,14 +27,31 @@ bool get_u32(std::string_view in, std::size_t& at, std::uint32_t& value) {
 
 bool MemoryFile::write_data(const std::vector<Bytes>& items) {
     if (closed_ || items.size() > UINT32_MAX) return false;
-    Bytes record(kRecordTag);
-    put_u32(record, static_cast<std::uint32_t>(items.size()));
+    std::size_t size = kRecordTag.size() + 4;
     for (const Bytes& item : items) {
         if (item.size() > UINT32_MAX) return false;
-        put_u32(record, static_cast<std::uint32_t>(item.size()));
-        record.append(item);
+        size += 4 + item.size();
     }
-    return write_text(record);
+    // The record is written straight into the file: page bodies are large, and a copy
+    // built aside first would double the work.
+    Bytes header(kRecordTag);
+    put_u32(header, static_cast<std::uint32_t>(items.size()));
+    const std::size_t start = position_;
+    if (data_.size() < start + size) data_.resize(start + size);
+    std::size_t at = start;
+    auto put = [this, &at](std::string_view bytes) {
+        data_.replace(at, bytes.size(), bytes);
+        at += bytes.size();
+    };
+    put(header);
+    for (const Bytes& item : items) {
+        Bytes length;
+        put_u32(length, static_cast<std::uint32_t>(item.size()));
+        put(length);
+        put(item);
+    }
+    position_ = at;
+    return true;
 }
 
 bool MemoryFile::read_data(std::vector<Bytes>& items) {

@@ -20,7 +20,6 @@ constexpr std::string_view kAcceptLine =
     "Accept: image/gif, image/bmp, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
 
-constexpr std::size_t kReadPiece = 2048;
 
 bool contains_ignoring_case(std::string_view text, std::string_view sought) {
     return find_text(text, sought, 1, true) > 0;
@@ -153,11 +152,8 @@ void http_exchange(MemoryFile& file, std::stop_token stop, std::string* final_ur
         request.send(header_text, post_body, stop);
     }
 
-    Bytes& body = slots[slot::kBody];
-    body.clear();
-    body.reserve(request.query_data_available());
-    std::array<char, kReadPiece> piece;
-    while (const std::size_t n = request.read(piece.data(), piece.size())) body.append(piece.data(), n);
+    // The whole body, as reading it piece by piece to the end would give, without a copy.
+    slots[slot::kBody] = request.read_rest();
 
     // Headers are kept whole, however long; "" when no response arrived.
     slots[slot::kRawHeaders] = request.raw_headers();

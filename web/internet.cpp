@@ -351,6 +351,20 @@ std::size_t InternetRequest::read(char* buffer, std::size_t size) {
     return n;
 }
 
+std::string InternetRequest::read_rest() {
+    if (!transfer_) return {};
+    Transfer& t = *transfer_;
+    std::string rest;
+    if (t.read_position == 0) {
+        rest.swap(t.body);
+    } else {
+        rest.assign(t.body, t.read_position);
+        t.body.clear();
+    }
+    t.read_position = 0;
+    return rest;
+}
+
 std::size_t InternetRequest::query_data_available() const {
     return transfer_ ? transfer_->body.size() - transfer_->read_position : 0;
 }

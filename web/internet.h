@@ -87,6 +87,8 @@ class InternetRequest final {
     bool send(std::string_view header_text, std::string_view body, std::stop_token stop = {});
     // Up to size bytes of the body; 0 at its end or when nothing arrived.
     std::size_t read(char* buffer, std::size_t size);
+    // Everything of the body not read yet, at once (handed over without a copy).
+    std::string read_rest();
     // How many body bytes are ready to be read.
     std::size_t query_data_available() const;
     // The final response's status line and header lines, each ending in "\r\n", with the

@@ -6,6 +6,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "runtime/memory_policy.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ void on_signal(int) { tolvani::cli::request_stop(); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    tolvani::keep_freed_memory_for_reuse();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const tolvani::cli::Options options = tolvani::cli::parse_options(args);
     if (!options.error.empty()) {

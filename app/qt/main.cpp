@@ -7,8 +7,10 @@
 #include "app/qt/main_window.h"
 #include "runtime/qt/qt_desktop_services.h"
 #include "runtime/run_directory.h"
+#include "runtime/memory_policy.h"
 
 int main(int argc, char** argv) {
+    tolvani::keep_freed_memory_for_reuse();
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolvani/tolvani.svg")));
     QApplication::setDesktopFileName(QStringLiteral("tolvani"));
