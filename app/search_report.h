@@ -21,7 +21,7 @@ struct TargetReport {
 };
 
 class SearchReport final {
-public:
+  public:
     // A new search: forget the previous one.
     void clear();
     // A worker's turn has come; returns its slot.
@@ -34,7 +34,7 @@ public:
     // Called after every change, on the worker's thread (the command line prints notices).
     std::function<void(const TargetReport&)> on_page;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<TargetReport> targets_;
     bool verification_latest_ = false;

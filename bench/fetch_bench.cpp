@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "web/fetch_page.h"
 #include "runtime/memory_policy.h"
+#include "web/fetch_page.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "app/app_state.h"
 #include "linkcheck/link_check.h"
+#include "runtime/memory_policy.h"
 #include "tests/linkcheck/page_server.h"
 #include "web/fetch_page.h"
-#include "runtime/memory_policy.h"
 
 namespace {
 

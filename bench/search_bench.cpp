@@ -15,12 +15,12 @@
 
 #include "app/app_state.h"
 #include "app/qt/main_window.h"
+#include "runtime/memory_policy.h"
 #include "runtime/qt/qt_desktop_services.h"
 #include "runtime/qt/result_list_model.h"
 #include "search/search_command.h"
 #include "search/service_table.h"
 #include "tools/standin/standin_engine.h"
-#include "runtime/memory_policy.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ double bare_libcurl_ms(const std::string& engine, std::size_t& bytes) {
     for (int i = 1; i <= kServiceCount; ++i) {
         for (int page = 1; page <= kPages; ++page) {
             const std::string url = "http://" + engine + "/web?num=100&query=site%3A" +
-                                    std::string(service_host(i)) + "+abc&ie=utf8&cid=&page=" +
-                                    std::to_string(page) + "&w=01029901&dr=1";
+                                    std::string(service_host(i)) +
+                                    "+abc&ie=utf8&cid=&page=" + std::to_string(page) + "&w=01029901&dr=1";
             std::string body;
             CURL* curl = curl_easy_init();
             curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
     const double search_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
     std::printf("search_bench: %d services x %d pages x %d results\n", kServiceCount, kPages, kResults);
-    std::printf("  bare libcurl, the same %d pages:        %8.1f ms (%.1f MB)\n", kServiceCount * kPages, bare_ms,
-                bytes / 1e6);
+    std::printf("  bare libcurl, the same %d pages:        %8.1f ms (%.1f MB)\n", kServiceCount * kPages,
+                bare_ms, bytes / 1e6);
     std::printf("  whole search into the offscreen window:  %8.1f ms (%d rows listed)\n", search_ms,
                 list->rowCount());
     std::printf("  ratio search / bare fetches = %.2f (goal: at most 1.5)\n", search_ms / bare_ms);

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)gbk(bytes);
     (void)utf8(bytes);
     std::u16string units(size / 2, u'\0');
-    for (std::size_t i = 0; i + 1 < size; i += 2) units[i / 2] = static_cast<char16_t>(data[i] | data[i + 1] << 8);
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+        units[i / 2] = static_cast<char16_t>(data[i] | data[i + 1] << 8);
     (void)utf16_to_multibyte(units, 936);
     (void)wide_to_multibyte(units, CodePage::Gbk, std::string_view());
     (void)map_gbk_to_simplified(bytes);

@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolvani;
     static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("tolvani-fuzz-settings-" + std::to_string(getpid()));
+        auto d =
+            std::filesystem::temp_directory_path() / ("tolvani-fuzz-settings-" + std::to_string(getpid()));
         std::filesystem::create_directories(d);
         setenv("TOLVANI_RUN_DIR", d.c_str(), 1);
         return d;

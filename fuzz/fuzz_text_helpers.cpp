@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)encode_query_keyword(in[0], false);
     (void)text_between(in[0], in[1], in[2], n == 0 ? std::nullopt : std::optional<int>(n), (n & 1) != 0);
     (void)text_before(in[0], in[1], n == 0 ? std::nullopt : std::optional<int>(n), (n & 2) != 0);
-    (void)replace_five(in[0], n < 0 ? std::nullopt : std::optional<int>(n), std::optional<int>(n & 7), (n & 8) != 0,
-                       in[1], in[2], in[2], in[1], std::string_view("a"), std::nullopt);
+    (void)replace_five(in[0], n < 0 ? std::nullopt : std::optional<int>(n), std::optional<int>(n & 7),
+                       (n & 8) != 0, in[1], in[2], in[2], in[1], std::string_view("a"), std::nullopt);
     return 0;
 }

@@ -5,8 +5,8 @@ namespace tolvani {
 
 struct App;
 
-void open_other_sites_window(App& app);       // 选择框1 clicked
+void open_other_sites_window(App& app);        // 选择框1 clicked
 void on_other_sites_window_created(App& app);  // fills its 编辑框1 with OtherSites
-void save_other_sites(App& app);              // its 按钮1 ("确定")
+void save_other_sites(App& app);               // its 按钮1 ("确定")
 
 }  // namespace tolvani

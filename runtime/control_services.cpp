@@ -224,8 +224,10 @@ int ControlServices::append_rows(ControlId list, std::vector<ResultRow> rows) {
         first = static_cast<int>(state->rows.size());
         if (rows.empty()) return first;
         auto& events = pending_.list_events[list_index(list)];
-        for (std::size_t i = 0; i < rows.size(); ++i) events.push_back({ListEvent::Kind::Insert, first + static_cast<int>(i)});
-        state->rows.insert(state->rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            events.push_back({ListEvent::Kind::Insert, first + static_cast<int>(i)});
+        state->rows.insert(state->rows.end(), std::make_move_iterator(rows.begin()),
+                           std::make_move_iterator(rows.end()));
         state->changed.resize(state->rows.size(), 1);
         state->any_changed = true;
         listener = announcement_locked();

@@ -47,10 +47,10 @@ struct RowUpdate {
 };
 
 struct ControlChanges {
-    std::vector<ControlId> properties;       // controls whose properties changed
-    std::vector<ListEvent> list_events[2];   // [0] 超级列表框1, [1] 超级列表框2
-    std::vector<RowUpdate> row_updates[2];   // in row order
-    bool refresh = false;                    // a repaint was asked for
+    std::vector<ControlId> properties;      // controls whose properties changed
+    std::vector<ListEvent> list_events[2];  // [0] 超级列表框1, [1] 超级列表框2
+    std::vector<RowUpdate> row_updates[2];  // in row order
+    bool refresh = false;                   // a repaint was asked for
     bool empty() const {
         return properties.empty() && list_events[0].empty() && list_events[1].empty() &&
                row_updates[0].empty() && row_updates[1].empty() && !refresh;
@@ -58,7 +58,7 @@ struct ControlChanges {
 };
 
 class ControlServices final {
-public:
+  public:
     explicit ControlServices(DesktopServices* desktop = nullptr);
     ControlServices(const ControlServices&) = delete;
     ControlServices& operator=(const ControlServices&) = delete;
@@ -123,7 +123,7 @@ public:
 
     static constexpr std::string_view kDefaultCaption = "\xD0\xC5\xCF\xA2\xA3\xBA";  // "信息：" in GBK
 
-private:
+  private:
     struct ListState {
         std::vector<ResultRow> rows;
         std::vector<unsigned char> changed;  // per row: contents not yet taken

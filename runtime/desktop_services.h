@@ -12,7 +12,7 @@ namespace tolvani {
 enum class WindowId { 其他网盘 };
 
 class DesktopServices {
-public:
+  public:
     virtual ~DesktopServices() = default;
 
     // Modal, OK button only; returns when the box is closed.

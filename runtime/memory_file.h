@@ -9,7 +9,7 @@ namespace tolvani {
 // An in-memory file with a read/write position. write_data stores a list of byte
 // arrays that read_data gives back unchanged.
 class MemoryFile final {
-public:
+  public:
     bool write_data(const std::vector<Bytes>& items);
     // false when the bytes at the position are not a record written by write_data.
     bool read_data(std::vector<Bytes>& items);
@@ -20,7 +20,7 @@ public:
     void close();
     const Bytes& contents() const { return data_; }
 
-private:
+  private:
     Bytes data_;
     std::size_t position_ = 0;
     bool closed_ = false;

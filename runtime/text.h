@@ -61,8 +61,8 @@ int to_integer(std::string_view text);
 
 Text to_text(long long value);
 Text to_text(int value);
-Text to_text(double value);  // whole values without decimals
-Text to_text(bool value);    // "真" / "假" in GBK
+Text to_text(double value);                  // whole values without decimals
+Text to_text(bool value);                    // "真" / "假" in GBK
 Text bytes_to_text(std::string_view bytes);  // up to the first zero byte
 
 Text to_hex_text(long long value);  // upper case, no leading zeros; 0 gives "0"

@@ -53,17 +53,17 @@ ThreadHandle ThreadGroup::start(std::function<void()> routine) {
     try {
         // The state is kept alive by the group until the thread is joined, so the
         // thread may mark itself finished without owning it.
-        state->thread = std::jthread([routine = std::move(routine), raw = state.get(),
-                                      flag = &stop_flag_](std::stop_token token) {
-            t_stop_token = token;
-            t_group_stopping = flag;
-            try {
-                routine();
-            } catch (...) {
-                // A thread's failures never escape its top; it simply ends.
-            }
-            raw->finished.store(true);
-        });
+        state->thread = std::jthread(
+            [routine = std::move(routine), raw = state.get(), flag = &stop_flag_](std::stop_token token) {
+                t_stop_token = token;
+                t_group_stopping = flag;
+                try {
+                    routine();
+                } catch (...) {
+                    // A thread's failures never escape its top; it simply ends.
+                }
+                raw->finished.store(true);
+            });
     } catch (const std::system_error&) {
         return {};
     }

@@ -5,8 +5,8 @@
 // program honours (the search lock, page fetches, calls into the window). Closing the
 // window asks every thread of the group to stop and joins them all.
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -31,20 +31,20 @@ bool interruptible_sleep(std::chrono::milliseconds duration);
 
 // A started thread. An empty handle stands for a thread that could not be started.
 class ThreadHandle final {
-public:
+  public:
     ThreadHandle() = default;
     bool valid() const { return static_cast<bool>(state_); }
     bool running() const;
     void request_stop();
 
-private:
+  private:
     friend class ThreadGroup;
     struct State;
     std::shared_ptr<State> state_;
 };
 
 class ThreadGroup final {
-public:
+  public:
     ThreadGroup() = default;
     ThreadGroup(const ThreadGroup&) = delete;
     ThreadGroup& operator=(const ThreadGroup&) = delete;
@@ -64,7 +64,7 @@ public:
     bool stopping() const;
     std::size_t running_count() const;
 
-private:
+  private:
     void prune_finished_locked();
 
     mutable std::mutex mutex_;

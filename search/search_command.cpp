@@ -50,7 +50,8 @@ void start_search(App& app, const WorkerRoutine& routine) {
     if (app.ui.checked(ControlId::选择框1)) {
         const std::vector<Text> sites = split_text(app.OtherSites, ";");
         for (std::size_t j = 1; j <= sites.size(); ++j)
-            start_worker(app, routine, make_worker_parameter(kServiceCount + 1 + static_cast<int>(j), sites[j - 1]));
+            start_worker(app, routine,
+                         make_worker_parameter(kServiceCount + 1 + static_cast<int>(j), sites[j - 1]));
     }
 }
 

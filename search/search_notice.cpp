@@ -50,7 +50,8 @@ void reset_search_notice(App& app) {
 }
 
 void update_search_notice(App& app) {
-    app.ui.set_text(ControlId::标签5, app.report.verification_is_latest() ? verification_notice() : usage_hint());
+    app.ui.set_text(ControlId::标签5,
+                    app.report.verification_is_latest() ? verification_notice() : usage_hint());
     app.ui.set_tooltip(ControlId::标签2, tooltip_text(app.report.targets()));
 }
 

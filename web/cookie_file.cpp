@@ -13,7 +13,8 @@ namespace tolvani {
 
 namespace {
 
-constexpr std::string_view kHeader = "# Netscape HTTP Cookie File\n# Written by Tolvani; delete it to forget the cookies.\n";
+constexpr std::string_view kHeader =
+    "# Netscape HTTP Cookie File\n# Written by Tolvani; delete it to forget the cookies.\n";
 
 // A cookie line of the Netscape format that will not expire before now.
 bool usable_line(std::string_view line, std::time_t now) {
@@ -22,7 +23,8 @@ bool usable_line(std::string_view line, std::time_t now) {
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
         const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        fields.push_back(
+            line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
         if (tab == std::string_view::npos) break;
         start = tab + 1;
     }

@@ -28,7 +28,7 @@ struct PendingExchange {
     std::stop_source stop;
     std::mutex mutex;
     std::condition_variable_any ended_signal;
-    bool ended = false;  // guarded by mutex
+    bool ended = false;     // guarded by mutex
     std::string final_url;  // written by the exchange before it ends
     std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
 };

@@ -20,7 +20,6 @@ constexpr std::string_view kAcceptLine =
     "Accept: image/gif, image/bmp, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
 
-
 bool contains_ignoring_case(std::string_view text, std::string_view sought) {
     return find_text(text, sought, 1, true) > 0;
 }

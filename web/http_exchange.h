@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <stop_token>
+#include <string>
 
 #include "runtime/memory_file.h"
 #include "runtime/text.h"

@@ -24,11 +24,21 @@ std::string json_string(std::string_view text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     static const char* hex = "0123456789abcdef";
@@ -73,8 +83,10 @@ void wait_for_threads(App& app) {
 }
 
 std::string describe(const TargetReport& t) {
-    const std::string name = t.index >= 1 && t.index <= kServiceCount ? std::string(service_host(t.index)) : utf8(t.host);
-    std::string line = name + ": page " + std::to_string(t.pages) + ", " + std::to_string(t.rows) + " results so far";
+    const std::string name =
+        t.index >= 1 && t.index <= kServiceCount ? std::string(service_host(t.index)) : utf8(t.host);
+    std::string line =
+        name + ": page " + std::to_string(t.pages) + ", " + std::to_string(t.rows) + " results so far";
     return line;
 }
 
@@ -106,7 +118,8 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
         const int rows = app.ui.row_count(ControlId::超级列表框1);
         for (; printed < rows; ++printed) {
             ResultRow row;
-            for (int c = 0; c < kResultColumns; ++c) row[c] = app.ui.cell_text(ControlId::超级列表框1, printed, c);
+            for (int c = 0; c < kResultColumns; ++c)
+                row[c] = app.ui.cell_text(ControlId::超级列表框1, printed, c);
             print_result(out, options.format, row);
         }
     };
@@ -153,7 +166,8 @@ int run_check(const Options& options, std::ostream& out, std::ostream& err) {
         const Text state = app.ui.cell_text(ControlId::超级列表框1, static_cast<int>(i), 3);
         all_alive = all_alive && state == "1";
         if (options.format == Format::Json)
-            out << "{\"url\":" << json_string(options.urls[i]) << ",\"state\":" << json_string(state) << "}\n";
+            out << "{\"url\":" << json_string(options.urls[i]) << ",\"state\":" << json_string(state)
+                << "}\n";
         else
             out << state << '\t' << tsv_field(options.urls[i]) << '\n';
     }

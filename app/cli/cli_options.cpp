@@ -16,7 +16,8 @@ bool parse_services(const std::string& list, std::vector<int>& services) {
     std::size_t start = 0;
     while (start <= list.size()) {
         const std::size_t comma = list.find(',', start);
-        const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string item =
+            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int index = 0;
         if (!parse_int(item, index) || index < 1 || index > 22) return false;
         services.push_back(index);
@@ -36,15 +37,19 @@ Options fail(std::string message) {
 
 std::string usage() {
     return "Usage:\n"
-           "  tolvani-cli search KEYWORD [--service 1,22 | --all] [--site HOST]... [--pages N] [--format tsv|json]\n"
+           "  tolvani-cli search KEYWORD [--service 1,22 | --all] [--site HOST]... [--pages N] [--format "
+           "tsv|json]\n"
            "  tolvani-cli check [--format tsv|json] URL...\n"
            "  tolvani-cli --help\n"
            "\n"
-           "search   Searches the cloud-storage services for KEYWORD through the web search engine and prints\n"
-           "         one result per line as it is found: number, title and link (UTF-8), numbered and cleaned\n"
+           "search   Searches the cloud-storage services for KEYWORD through the web search engine and "
+           "prints\n"
+           "         one result per line as it is found: number, title and link (UTF-8), numbered and "
+           "cleaned\n"
            "         as the window does.\n"
            "  --service LIST  services to search, by number, comma-separated (default: 1):\n"
-           "                  1 百度网盘  2 华为网盘  3 迅雷快传  4 QQ旋风  5 微云网盘  6 千易网盘  7 盛大网盘\n"
+           "                  1 百度网盘  2 华为网盘  3 迅雷快传  4 QQ旋风  5 微云网盘  6 千易网盘  7 "
+           "盛大网盘\n"
            "                  8 爱问共享  9 CSDN  10 金山快盘  11 千脑网盘  12 115网盘  13 城通网盘\n"
            "                  14 vdisk威盘  15 一木禾网盘  16 163网盘  17 126disk网盘  18 纳米盘\n"
            "                  19 400disk网盘  20 迅载网盘  21 GXP网盘  22 gooddisk.com\n"

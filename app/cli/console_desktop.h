@@ -6,7 +6,7 @@
 namespace tolvani::cli {
 
 class ConsoleDesktop final : public DesktopServices {
-public:
+  public:
     void message_box(const Text& text, const Text& caption) override;
     void set_clipboard_text(const Text&) override {}
     void popup_menu() override {}

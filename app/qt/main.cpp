@@ -5,9 +5,9 @@
 #include "app/app_state.h"
 #include "app/qt/app_font.h"
 #include "app/qt/main_window.h"
+#include "runtime/memory_policy.h"
 #include "runtime/qt/qt_desktop_services.h"
 #include "runtime/run_directory.h"
-#include "runtime/memory_policy.h"
 
 int main(int argc, char** argv) {
     tolvani::keep_freed_memory_for_reuse();

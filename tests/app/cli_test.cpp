@@ -69,7 +69,7 @@ TEST(CliOptions, RefusesWhatItDoesNotUnderstand) {
 }
 
 class CliSearchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         standin::Config config;
         config.results_per_page = 3;
@@ -138,7 +138,8 @@ TEST(CliCheck, PrintsEachLinksState) {
                       "text/html");
     });
     server.Get("/alive", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content("<html><head><meta charset=\"utf-8\"><title>分享文件</title></head></html>", "text/html");
+        r.set_content("<html><head><meta charset=\"utf-8\"><title>分享文件</title></head></html>",
+                      "text/html");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });

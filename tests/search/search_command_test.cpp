@@ -17,7 +17,7 @@ using test::G;
 using C = ControlId;
 
 class SearchCommandTest : public ::testing::Test {
-protected:
+  protected:
     SearchCommandTest() { fill_service_table(app_); }
 
     // Starts the search with workers that only record their parameter and the state

@@ -36,7 +36,7 @@ standin::Config engine_config() {
 }
 
 class SearchNoticeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const int port = engine_.start();
         ASSERT_GT(port, 0);

@@ -21,7 +21,7 @@ using test::G;
 using C = ControlId;
 
 class SearchWorkerTest : public ::testing::Test {
-protected:
+  protected:
     SearchWorkerTest() : SearchWorkerTest(standin::Config{}) {}
     explicit SearchWorkerTest(standin::Config config) : engine_(std::move(config)) {}
 
@@ -73,11 +73,12 @@ TEST_F(SearchWorkerTest, BuildsTheQueryUrlByteForByte) {
     search("abc", "1", "1.N.*");
     search("abc", "1", "24.N.*");
     search(G("网盘 x_y"), "1", "25.N.*my.site");
-    EXPECT_EQ(targets(), (std::vector<std::string>{
-                             prefix() + "pan.baidu.com+abc&ie=utf8&cid=&page=1&w=01029901&dr=1",
-                             prefix() + "+abc&ie=utf8&cid=&page=1&w=01029901&dr=1",
-                             prefix() + "my.site+%E7%BD%91%E7%9B%98%20x%5Fy&ie=utf8&cid=&page=1&w=01029901&dr=1",
-                         }));
+    EXPECT_EQ(targets(),
+              (std::vector<std::string>{
+                  prefix() + "pan.baidu.com+abc&ie=utf8&cid=&page=1&w=01029901&dr=1",
+                  prefix() + "+abc&ie=utf8&cid=&page=1&w=01029901&dr=1",
+                  prefix() + "my.site+%E7%BD%91%E7%9B%98%20x%5Fy&ie=utf8&cid=&page=1&w=01029901&dr=1",
+              }));
 }
 
 TEST_F(SearchWorkerTest, PageCountIsReadAsANumberCutTowardZero) {
@@ -85,7 +86,8 @@ TEST_F(SearchWorkerTest, PageCountIsReadAsANumberCutTowardZero) {
         const char* pages;
         std::size_t queries;
     };
-    for (const Case& c : {Case{"2.9", 2}, Case{"0", 0}, Case{"", 0}, Case{"x", 0}, Case{"-3", 0}, Case{"\xA3\xB3", 3}}) {
+    for (const Case& c :
+         {Case{"2.9", 2}, Case{"0", 0}, Case{"", 0}, Case{"x", 0}, Case{"-3", 0}, Case{"\xA3\xB3", 3}}) {
         SCOPED_TRACE(c.pages);
         engine_.clear_queries();
         dirty_end_state();
@@ -113,7 +115,7 @@ TEST_F(SearchWorkerTest, FillsRowsInPageOrderWithRunningNumbers) {
 }
 
 class OddPagesTest : public SearchWorkerTest {
-protected:
+  protected:
     OddPagesTest() : SearchWorkerTest(config()) {}
     static standin::Config config() {
         standin::Config config;
@@ -129,7 +131,8 @@ protected:
                        block("t5", "http://h/s?shareid=123&uk=456&fid=789");
             if (q.keyword == "count") {
                 std::string page;
-                for (int i = 0; i < (q.page == 1 ? 2 : 3); ++i) page += block("r", "http://h/" + std::to_string(i));
+                for (int i = 0; i < (q.page == 1 ? 2 : 3); ++i)
+                    page += block("r", "http://h/" + std::to_string(i));
                 return page;
             }
             return std::nullopt;
@@ -185,7 +188,7 @@ TEST_F(SearchWorkerTest, ServicesAreSearchedOneAfterAnother) {
 }
 
 class SlowEngineTest : public SearchWorkerTest {
-protected:
+  protected:
     SlowEngineTest() : SearchWorkerTest(config()) {}
     static standin::Config config() {
         standin::Config config;

@@ -9,7 +9,7 @@
 namespace tolvani::test {
 
 class RecordingDesktop final : public DesktopServices {
-public:
+  public:
     struct Message {
         Text text;
         Text caption;
@@ -37,7 +37,7 @@ public:
     std::vector<WindowId> loaded_windows() const;
     std::vector<WindowId> destroyed_windows() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<Message> messages_;
     std::vector<Text> clipboard_;

@@ -5,14 +5,14 @@ namespace tolvani::test {
 
 // A fresh directory under the system's temporary folder, removed with its contents.
 class TempDir final {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -46,18 +46,20 @@ TEST(CookieFile, DamagedOrExpiredLinesArePassedOver) {
     const auto file = dir.path() / "cookies.txt";
     const std::string good = "b.example\tFALSE\t/\tFALSE\t1900000000\tgood\tv";
     using namespace std::string_literals;  // keeps the zero byte inside the text
-    ASSERT_TRUE(write_file(file, "# comment\n"
-                                 "garbage without tabs\n"
-                                 "b.example\tFALSE\t/\tFALSE\tsoon\tbadexpiry\tv\n"
-                                 "b.example\tMAYBE\t/\tFALSE\t1900000000\tbadflag\tv\n"
-                                 "b.example\tFALSE\t/\tFALSE\t1000\texpired\tv\n"
-                                 "\tFALSE\t/\tFALSE\t1900000000\tnodomain\tv\n"
-                                 "b.example\tFALSE\t/\tFALSE\t1900000000\tzero\tv\0x\n"s +
-                                     good + "\r\n" + std::string("\xff\xfe\x00\x01", 4)));
+    ASSERT_TRUE(write_file(file,
+                           "# comment\n"
+                           "garbage without tabs\n"
+                           "b.example\tFALSE\t/\tFALSE\tsoon\tbadexpiry\tv\n"
+                           "b.example\tMAYBE\t/\tFALSE\t1900000000\tbadflag\tv\n"
+                           "b.example\tFALSE\t/\tFALSE\t1000\texpired\tv\n"
+                           "\tFALSE\t/\tFALSE\t1900000000\tnodomain\tv\n"
+                           "b.example\tFALSE\t/\tFALSE\t1900000000\tzero\tv\0x\n"s +
+                               good + "\r\n" + std::string("\xff\xfe\x00\x01", 4)));
     CookieStore::instance().clear();
     EXPECT_EQ(load_cookie_file(file, kNow), 1);
     EXPECT_TRUE(holds("good"));
-    for (const char* name : {"badexpiry", "badflag", "expired", "nodomain", "zero"}) EXPECT_FALSE(holds(name)) << name;
+    for (const char* name : {"badexpiry", "badflag", "expired", "nodomain", "zero"})
+        EXPECT_FALSE(holds(name)) << name;
     EXPECT_EQ(load_cookie_file(dir.path() / "missing.txt", kNow), 0);
     CookieStore::instance().clear();
 }

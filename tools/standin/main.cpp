@@ -28,10 +28,14 @@ int main(int argc, char** argv) {
             }
             return std::atoi(argv[++i]);
         };
-        if (!std::strcmp(argv[i], "--port")) port = value("--port");
-        else if (!std::strcmp(argv[i], "--results")) config.results_per_page = value("--results");
-        else if (!std::strcmp(argv[i], "--pages")) config.pages_per_host = value("--pages");
-        else if (!std::strcmp(argv[i], "--delay-ms")) config.delay_ms = value("--delay-ms");
+        if (!std::strcmp(argv[i], "--port"))
+            port = value("--port");
+        else if (!std::strcmp(argv[i], "--results"))
+            config.results_per_page = value("--results");
+        else if (!std::strcmp(argv[i], "--pages"))
+            config.pages_per_host = value("--pages");
+        else if (!std::strcmp(argv[i], "--delay-ms"))
+            config.delay_ms = value("--delay-ms");
         else {
             std::cerr << "usage: " << argv[0] << " [--port N] [--results N] [--pages N] [--delay-ms N]\n";
             return 2;
@@ -43,8 +47,8 @@ int main(int argc, char** argv) {
         std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
     }
-    std::cout << "stand-in search engine on 127.0.0.1:" << bound << " (TOLVANI_SEARCH_HOST=127.0.0.1:" << bound
-              << ")" << std::endl;
+    std::cout << "stand-in search engine on 127.0.0.1:" << bound
+              << " (TOLVANI_SEARCH_HOST=127.0.0.1:" << bound << ")" << std::endl;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     std::size_t reported = 0;

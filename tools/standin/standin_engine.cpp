@@ -26,10 +26,17 @@ std::string html_attribute(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '"': out += "&quot;"; break;
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            default: out += c;
+            case '"':
+                out += "&quot;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -60,8 +67,8 @@ std::string result_link(const Query& query, int i) {
         return "http://pan.baidu.com/share/link?shareid=" + std::to_string(100000 + seed % 900000) +
                "&amp;uk=" + std::to_string(1000000 + (seed >> 20) % 9000000);
     const std::string host = query.site.empty() ? std::string("share.example.com") : query.site;
-    return "http://" + host + "/file/" + std::to_string(seed % 1000000) + ".html?from=search&amp;p=" +
-           std::to_string(query.page);
+    return "http://" + host + "/file/" + std::to_string(seed % 1000000) +
+           ".html?from=search&amp;p=" + std::to_string(query.page);
 }
 
 std::string result_link(const Query& query, int i, const Config& config) {
@@ -71,16 +78,17 @@ std::string result_link(const Query& query, int i, const Config& config) {
 }
 
 std::string result_page(const Query& query, const Config& config) {
-    std::string page =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + html_attribute(query.keyword) +
-        " - 搜狗搜索</title></head>\n<body>\n<div class=\"results\">\n";
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
+                       html_attribute(query.keyword) +
+                       " - 搜狗搜索</title></head>\n<body>\n<div class=\"results\">\n";
     if (query.page >= 1 && query.page <= config.pages_per_host) {
         for (int i = 1; i <= config.results_per_page; ++i) {
             page += "<div class=\"vrwrap\"><h3 class=\"vr-title\"><a id=\"sogou_vr_" + std::to_string(i) +
                     "\" href=\"/link?url=" + std::to_string(result_seed(query, i) % 99991) +
                     "\" sogou_preview_title=\"" + result_title(query, i) + "\" sogou_preview_link=\"" +
-                    result_link(query, i, config) + "\" target=\"_blank\">result</a></h3>\n<p class=\"str_info\">" +
-                    "文件大小 " + std::to_string(result_seed(query, i) % 900 + 10) + "MB</p></div>\n";
+                    result_link(query, i, config) +
+                    "\" target=\"_blank\">result</a></h3>\n<p class=\"str_info\">" + "文件大小 " +
+                    std::to_string(result_seed(query, i) % 900 + 10) + "MB</p></div>\n";
         }
     }
     page += "</div>\n</body></html>\n";
@@ -113,7 +121,8 @@ int Engine::start(const std::string& host, int port) {
         if (config_.override_page) page = config_.override_page(query);
         response.set_content(page ? *page : result_page(query, config_), "text/html; charset=utf-8");
     });
-    const int bound = port == 0 ? server_->http.bind_to_any_port(host) : (server_->http.bind_to_port(host, port) ? port : -1);
+    const int bound = port == 0 ? server_->http.bind_to_any_port(host)
+                                : (server_->http.bind_to_port(host, port) ? port : -1);
     if (bound < 0) {
         server_.reset();
         return -1;

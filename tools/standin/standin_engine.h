@@ -39,7 +39,7 @@ std::string result_link(const Query& query, int i);
 std::string result_link(const Query& query, int i, const Config& config);
 
 class Engine final {
-public:
+  public:
     explicit Engine(Config config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -52,7 +52,7 @@ public:
     std::vector<Query> queries() const;
     void clear_queries();
 
-private:
+  private:
     struct Server;
     Config config_;
     std::unique_ptr<Server> server_;

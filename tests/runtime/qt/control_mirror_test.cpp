@@ -181,7 +181,9 @@ TEST_F(ControlMirrorTest, LinkStateShowsInColoursWhileTheCellsKeepTheirText) {
         ui.set_cell_text(kList, row, 3, state);
     }
     mirror.sync_now();
-    auto data = [this](int row, int column, int role) { return model()->data(model()->index(row, column), role); };
+    auto data = [this](int row, int column, int role) {
+        return model()->data(model()->index(row, column), role);
+    };
 
     EXPECT_FALSE(data(0, 1, Qt::ForegroundRole).isValid());  // unchecked: the view's own colours
     EXPECT_FALSE(data(0, 1, Qt::FontRole).isValid());
