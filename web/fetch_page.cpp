@@ -20,6 +20,7 @@ namespace tolvani {
 namespace {
 
 constexpr std::int64_t kDefaultLimitMs = 60'000;
+std::atomic<std::int64_t> g_omitted_limit_ms{kDefaultLimitMs};
 
 // What the exchange thread and fetch_page share. The exchange owns it jointly, so an
 // exchange that outlives its caller writes only into its own copy of the record.
@@ -66,6 +67,10 @@ Bytes page_result(RequestSlots& slots, const FetchOptions& options) {
 
 }  // namespace
 
+void set_omitted_time_limit_for_tests(std::int64_t milliseconds) {
+    g_omitted_limit_ms.store(milliseconds > 0 ? milliseconds : kDefaultLimitMs);
+}
+
 const Bytes& fetch_timeout_message() {
     static const Bytes message =
         gbk("超时返回，指定网站不能访问，或者你的网络出现问题，你可以把参数中的＂超时返回＂的值设置长一些。");
@@ -81,8 +86,8 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
     if (!pending->file.write_data(build_record(tidy_url(url), options))) return {};
 
     const std::uint64_t start = uptime_ms();
-    const std::int64_t limit =
-        options.time_limit_s ? static_cast<std::int64_t>(*options.time_limit_s) * 1000 : kDefaultLimitMs;
+    const std::int64_t limit = options.time_limit_s ? static_cast<std::int64_t>(*options.time_limit_s) * 1000
+                                                    : g_omitted_limit_ms.load();
     // Nothing can arrive in time: the exchange is not even started.
     if (limit <= 0) return fetch_timeout_message();
 

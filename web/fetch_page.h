@@ -1,6 +1,7 @@
 #pragma once
 // Fetching one web page with a time limit.
 
+#include <cstdint>
 #include <optional>
 
 #include "runtime/text.h"
@@ -30,5 +31,9 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options = {});
 
 // The time-out message, as GBK bytes.
 const Bytes& fetch_timeout_message();
+
+// Tests only: what an omitted time limit stands for (60 s; 0 or less restores that), so a
+// time-out of a caller that always omits it can be seen in seconds.
+void set_omitted_time_limit_for_tests(std::int64_t milliseconds);
 
 }  // namespace tolvani

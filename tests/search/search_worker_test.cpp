@@ -13,6 +13,7 @@
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
 #include "tools/standin/standin_engine.h"
+#include "web/fetch_page.h"
 
 namespace tolvani {
 namespace {
@@ -185,6 +186,42 @@ TEST_F(SearchWorkerTest, ServicesAreSearchedOneAfterAnother) {
         EXPECT_EQ(queries[i].page, 1);
         EXPECT_EQ(queries[i + 2].page, 3);
     }
+}
+
+class TimeOutTest : public SearchWorkerTest {
+  protected:
+    TimeOutTest() : SearchWorkerTest(config()) {}
+    static standin::Config config() {
+        standin::Config config;
+        config.results_per_page = 2;
+        // Page 1 never comes in time; page 2 does.
+        config.override_page = [](const standin::Query& q) -> std::optional<std::string> {
+            if (q.page == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            return std::nullopt;
+        };
+        return config;
+    }
+    void SetUp() override {
+        SearchWorkerTest::SetUp();
+        set_omitted_time_limit_for_tests(500);
+    }
+    void TearDown() override {
+        set_omitted_time_limit_for_tests(0);
+        SearchWorkerTest::TearDown();
+    }
+};
+
+TEST_F(TimeOutTest, APageThatTimesOutGivesNoRowsAndTheNextPageIsStillFetched) {
+    search("abc", "2", "1.N.*");
+    ASSERT_EQ(engine_.queries().size(), 2u);
+    EXPECT_EQ(engine_.queries()[1].page, 2);
+    ASSERT_EQ(app_.ui.row_count(C::超级列表框1), 2);
+    EXPECT_EQ(cell(0, 0), "1");
+    EXPECT_NE(cell(0, 1).find(G("第2页")), std::string::npos);
+    expect_end_state(2);
+    ASSERT_EQ(app_.report.targets().size(), 1u);
+    EXPECT_EQ(app_.report.targets()[0].timeouts, 1);
+    EXPECT_NE(app_.ui.tooltip(C::标签2).find(G("超时 1 次")), std::string::npos);
 }
 
 class SlowEngineTest : public SearchWorkerTest {
