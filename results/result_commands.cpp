@@ -47,6 +47,7 @@ void filter_results(App& app) {
     // One consistent pass over the full list (its row count taken once, at the start);
     // the matches are numbered from 1 and appended as complete rows, their 存在 empty.
     std::vector<ResultRow> matches;
+    matches.reserve(static_cast<std::size_t>(ui.row_count(ControlId::超级列表框1)));
     ui.visit_rows(ControlId::超级列表框1, [&](int, const ResultRow& row) {
         if (find_text(row[kTitleColumn], filter) < 0) return;
         ResultRow& copy = matches.emplace_back();
@@ -55,6 +56,7 @@ void filter_results(App& app) {
         copy[kLinkColumn] = row[kLinkColumn];
     });
     if (matches.empty()) return;  // nothing changes when nothing matches
+    if (matches.capacity() > 2 * matches.size()) matches.shrink_to_fit();  // the list keeps this storage
     ui.set_visible(ControlId::超级列表框2, true);
     ui.set_visible(ControlId::超级列表框1, false);
     ui.append_rows(ControlId::超级列表框2, std::move(matches));

@@ -224,10 +224,14 @@ int ControlServices::append_rows(ControlId list, std::vector<ResultRow> rows) {
         first = static_cast<int>(state->rows.size());
         if (rows.empty()) return first;
         auto& events = pending_.list_events[list_index(list)];
+        events.reserve(events.size() + rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
             events.push_back({ListEvent::Kind::Insert, first + static_cast<int>(i)});
-        state->rows.insert(state->rows.end(), std::make_move_iterator(rows.begin()),
-                           std::make_move_iterator(rows.end()));
+        if (state->rows.empty())
+            state->rows = std::move(rows);  // the usual case: a list just emptied takes them whole
+        else
+            state->rows.insert(state->rows.end(), std::make_move_iterator(rows.begin()),
+                               std::make_move_iterator(rows.end()));
         state->changed.resize(state->rows.size(), 1);
         state->any_changed = true;
         listener = announcement_locked();
