@@ -1,0 +1,96 @@
+// Link checks beside each other and beside a search: each check marks its own list's rows
+// by their links, and the search fills the other list undisturbed.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "app/app_state.h"
+#include "linkcheck/link_check.h"
+#include "results/result_commands.h"
+#include "search/search_command.h"
+#include "search/search_worker.h"
+#include "search/service_table.h"
+#include "tests/support/recording_desktop.h"
+#include "tools/standin/standin_engine.h"
+
+namespace tolvani {
+namespace {
+
+using C = ControlId;
+
+// Every second link's page says the link is gone.
+bool gone(const std::string& path) { return std::hash<std::string>{}(path) % 2 == 0; }
+
+TEST(ConcurrentChecks, TwoChecksAndASearchRunSideBySide) {
+    httplib::Server pages;
+    pages.set_keep_alive_max_count(1);
+    pages.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        const std::string title =
+            gone(request.path) ? "啊哦，你来晚了，分享的文件已经被删除了，链接不存在" : "分享文件";
+        response.set_content("<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head></html>",
+                             "text/html");
+    });
+    const int pages_port = pages.bind_to_any_port("127.0.0.1");
+    std::thread pages_thread([&] { pages.listen_after_bind(); });
+    while (!pages.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    standin::Config config;
+    config.results_per_page = 10;
+    config.pages_per_host = 2;
+    config.link_host = "127.0.0.1:" + std::to_string(pages_port);
+    standin::Engine engine(config);
+    const int engine_port = engine.start();
+    ASSERT_GT(engine_port, 0);
+    setenv("TOLVANI_SEARCH_HOST", ("127.0.0.1:" + std::to_string(engine_port)).c_str(), 1);
+
+    {
+        test::RecordingDesktop desktop;
+        App app(&desktop);
+        fill_service_table(app);
+        app.LinkPageUtf8 = 1;
+        app.ui.set_text(C::编辑框1, "abc");
+        app.ui.set_text(C::编辑框3, "2");
+        for (ControlId box : {C::选择框_华为, C::选择框_迅雷, C::选择框_旋风}) app.ui.set_checked(box, true);
+        start_search(app);
+        app.threads.wait_all();
+        ASSERT_EQ(app.ui.row_count(C::超级列表框1), 60);
+
+        // The filtered view holds a copy of every row; two checks go over it while search
+        // workers refill the (hidden) full list. A new search would show the full list
+        // again, and a check takes the list shown once its probe is done.
+        filter_results(app);
+        ASSERT_EQ(shown_list(app), C::超级列表框2);
+        app.ui.delete_all_rows(C::超级列表框1);
+        app.ResultCounter = 0;
+        app.ui.set_text(C::编辑框1, "xyz");
+        check_all_links(app);
+        for (const char* parameter : {"2.N.*", "3.N.*", "4.N.*"})
+            app.threads.start([&app, parameter] { search_worker(app, parameter); });
+        check_all_links(app);
+        app.threads.wait_all();
+
+        const std::vector<ResultRow> checked = app.ui.rows(C::超级列表框2);
+        ASSERT_EQ(checked.size(), 60u);
+        for (const ResultRow& row : checked) {
+            const std::string link = row[2];
+            const std::string path = link.substr(link.find('/', 7), link.find('?') - link.find('/', 7));
+            EXPECT_EQ(row[3], gone(path) ? "2" : "1") << link;
+        }
+        const std::vector<ResultRow> searched = app.ui.rows(C::超级列表框1);
+        ASSERT_EQ(searched.size(), 60u);
+        for (std::size_t r = 0; r < searched.size(); ++r) {
+            EXPECT_EQ(searched[r][0], std::to_string(r + 1));
+            EXPECT_NE(searched[r][1].find("xyz"), std::string::npos);
+        }
+    }
+
+    unsetenv("TOLVANI_SEARCH_HOST");
+    pages.stop();
+    pages_thread.join();
+}
+
+}  // namespace
+}  // namespace tolvani
