@@ -53,16 +53,22 @@ ThreadHandle ThreadGroup::start(std::function<void()> routine) {
     try {
         // The state is kept alive by the group until the thread is joined, so the
         // thread may mark itself finished without owning it.
-        state->thread = std::jthread(
-            [routine = std::move(routine), raw = state.get(), flag = &stop_flag_](std::stop_token token) {
+        state->thread =
+            std::jthread([this, routine = std::move(routine), raw = state.get()](std::stop_token token) {
                 t_stop_token = token;
-                t_group_stopping = flag;
+                t_group_stopping = &stop_flag_;
                 try {
                     routine();
                 } catch (...) {
                     // A thread's failures never escape its top; it simply ends.
                 }
-                raw->finished.store(true);
+                // Marked under the lock, so that a thread seen finished there no longer needs
+                // it and can be joined by whoever holds it.
+                {
+                    std::lock_guard finished_lock(mutex_);
+                    raw->finished.store(true);
+                }
+                finished_.notify_all();
             });
     } catch (const std::system_error&) {
         return {};
@@ -88,21 +94,14 @@ void ThreadGroup::stop_and_join() {
 }
 
 void ThreadGroup::wait_all() {
-    for (;;) {
-        std::shared_ptr<ThreadHandle::State> next;
-        {
-            std::lock_guard lock(mutex_);
-            prune_finished_locked();
-            if (threads_.empty()) return;
-            next = threads_.front();
-        }
-        if (next->thread.joinable() && next->thread.get_id() != std::this_thread::get_id()) {
-            // Joining outside the lock; the group keeps the state until it is pruned.
-            while (!next->finished.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        std::lock_guard lock(mutex_);
-        prune_finished_locked();
-    }
+    const auto self = std::this_thread::get_id();
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] {
+        for (const auto& state : threads_)
+            if (!state->finished.load() && state->thread.get_id() != self) return false;
+        return true;
+    });
+    prune_finished_locked();
 }
 
 bool ThreadGroup::stopping() const {

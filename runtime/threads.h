@@ -68,6 +68,7 @@ class ThreadGroup final {
     void prune_finished_locked();
 
     mutable std::mutex mutex_;
+    std::condition_variable finished_;  // a thread of the group has ended
     bool stopping_ = false;
     std::atomic<bool> stop_flag_{false};  // read by stop_requested() without the lock
     std::list<std::shared_ptr<ThreadHandle::State>> threads_;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "runtime/text.h"
 #include "web/internet.h"
 
 namespace tolvani {
@@ -21,14 +22,7 @@ void unlock_share(CURL*, curl_lock_data data, void*) {
     if (data >= 0 && data < CURL_LOCK_DATA_LAST) share_locks()[data].unlock();
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
+bool iequals(std::string_view a, std::string_view b) { return compare_text(a, b, false) == 0; }
 
 std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

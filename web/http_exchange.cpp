@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "runtime/codepage.h"
 #include "search/helpers/text_extract.h"
 #include "web/internet.h"
 #include "web/request_slots.h"
@@ -64,7 +63,7 @@ std::uint32_t exchange_request_flags(std::string_view cookies, std::string_view 
                                      bool secure) {
     std::uint32_t flags = kFlagReload | kFlagNeedFile;
     if (!trim(cookies).empty()) flags |= kFlagNoCookies;  // the caller's cookies replace the stored ones
-    if (follow_redirects != gbk("真")) flags |= kFlagNoAutoRedirect;
+    if (follow_redirects != to_text(true)) flags |= kFlagNoAutoRedirect;
     if (secure) return kFlagSecure;
     return flags | kFlagIgnoreRedirectToHttps;
 }
