@@ -7,6 +7,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "tests/support/search_host.h"
 #include "tools/standin/standin_engine.h"
 
 namespace tolvani::cli {
@@ -77,9 +78,8 @@ class CliSearchTest : public ::testing::Test {
         engine_ = std::make_unique<standin::Engine>(config);
         const int port = engine_->start();
         ASSERT_GT(port, 0);
-        setenv("TOLVANI_SEARCH_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+        host_.emplace(port);
     }
-    void TearDown() override { unsetenv("TOLVANI_SEARCH_HOST"); }
 
     int run(std::vector<std::string> args) {
         out_.str("");
@@ -88,6 +88,7 @@ class CliSearchTest : public ::testing::Test {
     }
 
     std::unique_ptr<standin::Engine> engine_;
+    std::optional<test::SearchHostOverride> host_;
     std::ostringstream out_, err_;
 };
 

@@ -13,6 +13,7 @@
 #include "search/search_worker.h"
 #include "search/service_table.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/support/search_host.h"
 #include "tools/standin/standin_engine.h"
 
 namespace tolvani {
@@ -44,7 +45,7 @@ TEST(ConcurrentChecks, TwoChecksAndASearchRunSideBySide) {
     standin::Engine engine(config);
     const int engine_port = engine.start();
     ASSERT_GT(engine_port, 0);
-    setenv("TOLVANI_SEARCH_HOST", ("127.0.0.1:" + std::to_string(engine_port)).c_str(), 1);
+    std::optional<test::SearchHostOverride> host(std::in_place, engine_port);
 
     {
         test::RecordingDesktop desktop;
@@ -87,7 +88,7 @@ TEST(ConcurrentChecks, TwoChecksAndASearchRunSideBySide) {
         }
     }
 
-    unsetenv("TOLVANI_SEARCH_HOST");
+    host.reset();
     pages.stop();
     pages_thread.join();
 }

@@ -1,4 +1,5 @@
 #include "runtime/codepage.h"
+#include "tests/support/gbk_literal.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
@@ -18,13 +19,7 @@ TEST(CodepageTest, GbkUsesMicrosoftTable) {
 }
 
 TEST(CodepageTest, EveryDoubleByteGbkCharacterRoundTrips) {
-    std::string all;
-    for (int lead = 0x81; lead <= 0xFE; ++lead)
-        for (int trail = 0x40; trail <= 0xFE; ++trail)
-            if (trail != 0x7F) {
-                all.push_back(static_cast<char>(lead));
-                all.push_back(static_cast<char>(trail));
-            }
+    const std::string all = test::all_double_byte_gbk();
     const std::u16string wide = multibyte_to_wide(all, CodePage::Gbk);
     ASSERT_EQ(wide.size(), all.size() / 2);
     EXPECT_EQ(wide.find(u'\uFFFD'), std::u16string::npos);

@@ -10,18 +10,8 @@
 namespace tolvani {
 namespace {
 
+using test::all_double_byte_gbk;
 using test::G;
-
-std::string all_double_byte_gbk() {
-    std::string all;
-    for (int lead = 0x81; lead <= 0xFE; ++lead)
-        for (int trail = 0x40; trail <= 0xFE; ++trail)
-            if (trail != 0x7F) {
-                all.push_back(static_cast<char>(lead));
-                all.push_back(static_cast<char>(trail));
-            }
-    return all;
-}
 
 TEST(EncodingTest, GbkUtf8RoundTripOverEveryDoubleByteCharacter) {
     const std::string all = all_double_byte_gbk();

@@ -15,6 +15,7 @@
 #include "search/service_table.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/support/search_host.h"
 #include "tools/standin/standin_engine.h"
 
 namespace tolvani {
@@ -50,10 +51,9 @@ class HostilePagesTest : public ::testing::Test {
     void SetUp() override {
         const int port = engine_.start();
         ASSERT_GT(port, 0);
-        setenv("TOLVANI_SEARCH_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+        host_.emplace(port);
         fill_service_table(app_);
     }
-    void TearDown() override { unsetenv("TOLVANI_SEARCH_HOST"); }
 
     // Searches one page of the page stored under keyword; gives the (title, link) rows.
     std::vector<std::pair<Text, Text>> search(const std::string& keyword) {
@@ -70,6 +70,7 @@ class HostilePagesTest : public ::testing::Test {
 
     std::map<std::string, std::string> pages_;  // filled before a search, read by the server
     standin::Engine engine_{engine_config(&pages_)};
+    std::optional<test::SearchHostOverride> host_;
     test::RecordingDesktop desktop_;
     App app_{&desktop_};
 };

@@ -12,6 +12,7 @@
 #include "search/service_table.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/support/search_host.h"
 #include "tools/standin/standin_engine.h"
 
 namespace tolvani {
@@ -40,10 +41,9 @@ class SearchNoticeTest : public ::testing::Test {
     void SetUp() override {
         const int port = engine_.start();
         ASSERT_GT(port, 0);
-        setenv("TOLVANI_SEARCH_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+        host_.emplace(port);
         fill_service_table(app_);
     }
-    void TearDown() override { unsetenv("TOLVANI_SEARCH_HOST"); }
 
     void search(const char* keyword, const char* pages, std::initializer_list<ControlId> boxes) {
         app_.ui.set_text(C::编辑框1, keyword);
@@ -55,6 +55,7 @@ class SearchNoticeTest : public ::testing::Test {
     }
 
     standin::Engine engine_{engine_config()};
+    std::optional<test::SearchHostOverride> host_;
     test::RecordingDesktop desktop_;
     App app_{&desktop_};
 };
@@ -100,7 +101,7 @@ TEST(SearchNotice, FinalUrlOfAVerificationRedirectIsRecognised) {
     const int port = engine.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { engine.listen_after_bind(); });
     while (!engine.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    setenv("TOLVANI_SEARCH_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    std::optional<test::SearchHostOverride> host(std::in_place, port);
 
     test::RecordingDesktop desktop;
     App app(&desktop);
@@ -111,7 +112,7 @@ TEST(SearchNotice, FinalUrlOfAVerificationRedirectIsRecognised) {
     ASSERT_EQ(app.report.targets().size(), 1u);
     EXPECT_EQ(app.report.targets()[0].verification_pages, 1);
 
-    unsetenv("TOLVANI_SEARCH_HOST");
+    host.reset();
     engine.stop();
     thread.join();
 }

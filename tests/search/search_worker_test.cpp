@@ -12,6 +12,7 @@
 #include "search/service_table.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/support/search_host.h"
 #include "tools/standin/standin_engine.h"
 #include "web/fetch_page.h"
 
@@ -29,10 +30,9 @@ class SearchWorkerTest : public ::testing::Test {
     void SetUp() override {
         port_ = engine_.start();
         ASSERT_GT(port_, 0);
-        setenv("TOLVANI_SEARCH_HOST", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
+        host_.emplace(port_);
         fill_service_table(app_);
     }
-    void TearDown() override { unsetenv("TOLVANI_SEARCH_HOST"); }
 
     void search(std::string_view keyword, std::string_view pages, std::string_view parameter) {
         app_.ui.set_text(C::编辑框1, keyword);
@@ -64,6 +64,7 @@ class SearchWorkerTest : public ::testing::Test {
 
     standin::Engine engine_;
     int port_ = 0;
+    std::optional<test::SearchHostOverride> host_;
     test::RecordingDesktop desktop_;
     App app_{&desktop_};
 
@@ -205,10 +206,7 @@ class TimeOutTest : public SearchWorkerTest {
         SearchWorkerTest::SetUp();
         set_omitted_time_limit_for_tests(500);
     }
-    void TearDown() override {
-        set_omitted_time_limit_for_tests(0);
-        SearchWorkerTest::TearDown();
-    }
+    void TearDown() override { set_omitted_time_limit_for_tests(0); }
 };
 
 TEST_F(TimeOutTest, APageThatTimesOutGivesNoRowsAndTheNextPageIsStillFetched) {
