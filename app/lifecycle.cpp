@@ -1,22 +1,29 @@
 #include "app/lifecycle.h"
 
-#include "app/app_state.h"
-#include "app/settings_file.h"
-#include "search/service_table.h"
+#include "base/memory_policy.h"
+#include "state/settings_file.h"
 #include "web/cookie_file.h"
 
 namespace tolvani {
 
-void on_main_window_created(App& app) {
-    load_other_sites(app);
-    fill_service_table(app);
+void start_up() {
+    keep_freed_memory_for_reuse();
     load_cookie_file(cookie_file_path());
+}
+
+void shut_down(ThreadGroup& threads) {
+    threads.stop_and_join();
+    save_cookie_file(cookie_file_path());
+}
+
+void on_main_window_created(App& app) {
+    app.OtherSites = load_other_sites();
+    fill_service_table(app.ServiceTable);
 }
 
 void on_main_window_destroyed(App& app) {
     app.ui.begin_closing();
-    app.threads.stop_and_join();
-    save_cookie_file(cookie_file_path());
+    shut_down(app.threads);
 }
 
 }  // namespace tolvani

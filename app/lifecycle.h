@@ -1,18 +1,25 @@
 #pragma once
-// Start-up and shut-down of the program's logic, shared by the window and the command line.
+// Start-up and shut-down, shared by the window and the command line.
+
+#include "base/threads.h"
+#include "state/app_state.h"
 
 namespace tolvani {
 
-struct App;
+// The process begins: freed memory is kept for reuse and the cookies kept from earlier
+// runs are taken in.
+void start_up();
 
-// The main window's created event: load the extra sites, fill the service table, take
-// the cookies kept from earlier runs.
+// The process ends: every background thread is asked to stop and joined (each of their
+// waits honours the stop, so this returns promptly), then the persistent cookies are kept
+// for the next run.
+void shut_down(ThreadGroup& threads);
+
+// The main window's created event: the extra sites are loaded and the service table filled.
 void on_main_window_created(App& app);
 
 // The main window's will-be-destroyed event: from here on no background thread touches
-// the window; every search worker, extra-site worker and link check is asked to stop and
-// joined. Each of their waits honours the stop, so this returns promptly. Then the
-// persistent cookies are kept for the next run.
+// the window; then shut_down().
 void on_main_window_destroyed(App& app);
 
 }  // namespace tolvani

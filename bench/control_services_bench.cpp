@@ -16,11 +16,11 @@
 #include <functional>
 #include <thread>
 
-#include "app/app_state.h"
 #include "app/qt/main_window.h"
-#include "runtime/codepage.h"
-#include "runtime/qt/qt_desktop_services.h"
-#include "runtime/qt/result_list_model.h"
+#include "base/codepage.h"
+#include "state/app_state.h"
+#include "state/qt/qt_desktop_services.h"
+#include "state/qt/result_list_model.h"
 
 namespace {
 
@@ -63,20 +63,21 @@ int main(int argc, char** argv) {
     window.show();
     QCoreApplication::processEvents();
 
-    const Text title = gbk("【高清】某电影合集 第一季 全集 百度网盘下载");
-    const Text count_prefix = gbk("资源数：");
-    ResultListModel* list = window.mirror().model(ControlId::超级列表框1);
+    const Text title = utf8_to_gbk("【高清】某电影合集 第一季 全集 百度网盘下载");
+    const Text count_prefix = utf8_to_gbk("资源数：");
+    ResultListModel* list = window.mirror().model(ControlId::FullResultList);
 
     const double rows_ms = run_with_event_loop(
         [&] {
             for (int i = 0; i < kRows; ++i) {
-                const int row = app.ui.insert_row(ControlId::超级列表框1);
-                app.ui.set_cell_text(ControlId::超级列表框1, row, 0, std::to_string(i + 1));
-                app.ui.set_cell_text(ControlId::超级列表框1, row, 1, title);
-                app.ui.set_cell_text(ControlId::超级列表框1, row, 2,
+                const int row = app.ui.insert_row(ControlId::FullResultList);
+                app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Number,
+                                     std::to_string(i + 1));
+                app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Title, title);
+                app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Link,
                                      "http://pan.baidu.com/share/link?uk=12345&shareid=" + std::to_string(i));
-                app.ui.refresh(ControlId::超级列表框1);
-                app.ui.set_text(ControlId::标签2, count_prefix + std::to_string(row + 1));
+                app.ui.refresh(ControlId::FullResultList);
+                app.ui.set_text(ControlId::CountLabel, count_prefix + std::to_string(row + 1));
             }
         },
         [&] { return list->rowCount() == kRows; });

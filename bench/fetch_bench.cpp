@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "runtime/memory_policy.h"
+#include "base/memory_policy.h"
 #include "web/fetch_page.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/memory_policy.h"
 #include "linkcheck/link_check.h"
-#include "runtime/memory_policy.h"
+#include "state/app_state.h"
 #include "tests/linkcheck/page_server.h"
 #include "web/fetch_page.h"
 
@@ -83,11 +83,12 @@ int main() {
     const auto run_check = [&] {
         tolvani::App app;
         for (const std::string& link : links) {
-            const int row = app.ui.insert_row(tolvani::ControlId::超级列表框1);
-            app.ui.set_cell_text(tolvani::ControlId::超级列表框1, row, 2, link);
+            const int row = app.ui.insert_row(tolvani::ControlId::FullResultList);
+            app.ui.set_cell_text(tolvani::ControlId::FullResultList, row, tolvani::ResultColumn::Link, link);
         }
         const Timing timing = measure([&] { tolvani::check_all_links_now(app); });
-        sink += static_cast<std::size_t>(app.ui.cell_text(tolvani::ControlId::超级列表框1, 0, 3) == "2");
+        sink += static_cast<std::size_t>(
+            app.ui.cell_text(tolvani::ControlId::FullResultList, 0, tolvani::ResultColumn::LinkState) == "2");
         return timing;
     };
 

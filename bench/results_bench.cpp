@@ -7,11 +7,11 @@
 #include <functional>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/codepage.h"
+#include "base/text.h"
 #include "results/export.h"
 #include "results/result_commands.h"
-#include "runtime/codepage.h"
-#include "runtime/text.h"
+#include "state/app_state.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,11 +23,13 @@ constexpr int kRows = 100'000;
 constexpr int kRuns = 7;
 
 std::vector<ResultRow> make_rows() {
-    const Text words[] = {gbk("电影"), gbk("音乐"), gbk("教程"), gbk("合集"), "HD", "2024"};
+    const Text words[] = {
+        utf8_to_gbk("电影"), utf8_to_gbk("音乐"), utf8_to_gbk("教程"), utf8_to_gbk("合集"), "HD", "2024"};
     std::vector<ResultRow> rows;
     rows.reserve(kRows);
     for (int i = 0; i < kRows; ++i) {
-        Text title = words[i % 6] + " " + words[(i / 6) % 6] + gbk(" 资源分享 第") + to_text(i) + gbk("部");
+        Text title = words[i % 6] + " " + words[(i / 6) % 6] + utf8_to_gbk(" 资源分享 第") + to_text(i) +
+                     utf8_to_gbk("部");
         rows.push_back(
             {to_text(i + 1), title, "https://pan.baidu.com/s/1" + to_text(i * 7919) + "abcdef", ""});
     }
@@ -37,7 +39,10 @@ std::vector<ResultRow> make_rows() {
 void fill(App& app, ControlId list, const std::vector<ResultRow>& rows) {
     for (const ResultRow& row : rows) {
         const int r = app.ui.insert_row(list);
-        for (int c = 0; c < kResultColumns; ++c) app.ui.set_cell_text(list, r, c, row[c]);
+        for (int c = 0; c < kResultColumnCount; ++c) {
+            const auto column = static_cast<ResultColumn>(c);
+            app.ui.set_cell_text(list, r, column, row.cell(column));
+        }
     }
     app.ui.take_changes();
 }
@@ -62,10 +67,10 @@ std::size_t baseline_filter(const std::vector<ResultRow>& source, std::vector<Re
     out.clear();
     int m = 0;
     for (const ResultRow& row : source) {
-        if (find_text(row[1], filter) < 0) continue;
-        out.push_back({to_text(++m), row[1], row[2], ""});
+        if (find_text(row.title, filter) < 0) continue;
+        out.push_back({to_text(++m), row.title, row.link, ""});
     }
-    label = gbk("结果：") + to_text(static_cast<int>(out.size()));
+    label = utf8_to_gbk("结果：") + to_text(static_cast<int>(out.size()));
     return out.size();
 }
 
@@ -75,10 +80,10 @@ bool baseline_export(const std::vector<ResultRow>& a, const std::vector<ResultRo
     std::string text;
     const auto append = [&text](const std::vector<ResultRow>& rows) {
         for (const ResultRow& row : rows)
-            text.append(row[1]).append("      ").append(row[2]).append("\r\n\r\n");
+            text.append(row.title).append("      ").append(row.link).append("\r\n\r\n");
     };
     append(a);
-    text.append(gbk("筛选后：")).append("\r\n\r\n");
+    text.append(utf8_to_gbk("筛选后：")).append("\r\n\r\n");
     append(b);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -94,18 +99,18 @@ int main() {
     tolvani::test::RecordingDesktop desktop;
     App app(&desktop);
     const std::vector<ResultRow> rows = make_rows();
-    fill(app, ControlId::超级列表框1, rows);
+    fill(app, ControlId::FullResultList, rows);
 
     std::printf("results_bench: %d rows, median of %d runs\n\n", kRows, kRuns);
     std::printf("%-36s %12s %12s %8s\n", "", "store (ms)", "plain (ms)", "ratio");
     // Export first, on the freshly filled lists: the filter runs below leave the heap
     // fragmented, which slows every small allocation afterwards.
-    fill(app, ControlId::超级列表框2, rows);
-    app.ui.set_text_from_view(ControlId::编辑框1, "bench");
-    const double store = median_ms([] {}, [&] { export_results(app); });
+    fill(app, ControlId::FilteredResultList, rows);
+    app.ui.set_text_from_view(ControlId::KeywordBox, "bench");
+    const double store = median_ms([] {}, [&] { export_results(app.ui); });
     const std::filesystem::path plain_path = dir.path() / "plain.txt";
     const double plain = median_ms([] {}, [&] { baseline_export(rows, rows, plain_path); });
-    const auto store_size = std::filesystem::file_size(export_path(app));
+    const auto store_size = std::filesystem::file_size(export_path(app.ui));
     if (store_size != std::filesystem::file_size(plain_path)) {
         std::fprintf(stderr, "export sizes differ\n");
         return 1;
@@ -117,17 +122,17 @@ int main() {
         Text filter;
     };
     const FilterCase filters[] = {{"filter, every row matches", ""},
-                                  {"filter, 1/3 of rows match", gbk("电影")},
-                                  {"filter, no row matches", gbk("不存在")}};
+                                  {"filter, 1/3 of rows match", utf8_to_gbk("电影")},
+                                  {"filter, no row matches", utf8_to_gbk("不存在")}};
     for (const FilterCase& fc : filters) {
-        app.ui.set_text_from_view(ControlId::编辑框2, fc.filter);
+        app.ui.set_text_from_view(ControlId::FilterBox, fc.filter);
         std::size_t store_rows = 0, plain_rows = 0;
-        const double store =
-            median_ms([&] { app.ui.take_changes(); },
-                      [&] {
-                          filter_results(app);
-                          store_rows = static_cast<std::size_t>(app.ui.row_count(ControlId::超级列表框2));
-                      });
+        const double store = median_ms(
+            [&] { app.ui.take_changes(); },
+            [&] {
+                filter_results(app.ui);
+                store_rows = static_cast<std::size_t>(app.ui.row_count(ControlId::FilteredResultList));
+            });
         std::vector<ResultRow> out;
         Text label;
         const double plain =
@@ -140,9 +145,9 @@ int main() {
                     store / plain, store_rows);
     }
 
-    app.ui.delete_all_rows(ControlId::超级列表框2);
+    app.ui.delete_all_rows(ControlId::FilteredResultList);
     app.ui.take_changes();
-    const double after = median_ms([] {}, [&] { export_results(app); });
+    const double after = median_ms([] {}, [&] { export_results(app.ui); });
     const double plain_after = median_ms([] {}, [&] { baseline_export(rows, {}, plain_path); });
     std::printf("%-36s %12.2f %12.2f %7.2fx   (after the filter runs)\n", "export, 100,000 + 0 rows", after,
                 plain_after, after / plain_after);

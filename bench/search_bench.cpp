@@ -13,13 +13,13 @@
 #include <fstream>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/qt/main_window.h"
-#include "runtime/memory_policy.h"
-#include "runtime/qt/qt_desktop_services.h"
-#include "runtime/qt/result_list_model.h"
+#include "base/memory_policy.h"
 #include "search/search_command.h"
-#include "search/service_table.h"
+#include "state/app_state.h"
+#include "state/qt/qt_desktop_services.h"
+#include "state/qt/result_list_model.h"
+#include "state/service_table.h"
 #include "tools/standin/standin_engine.h"
 
 namespace {
@@ -93,13 +93,13 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     const long rss_before = status_kib("VmRSS:");
 
-    app.ui.set_text(ControlId::编辑框1, "abc");
-    app.ui.set_text(ControlId::编辑框3, std::to_string(kPages));
-    app.ui.set_checked(ControlId::选择框_全部, true);
+    app.ui.set_text(ControlId::KeywordBox, "abc");
+    app.ui.set_text(ControlId::PageCountBox, std::to_string(kPages));
+    app.ui.set_checked(ControlId::AllServicesBox, true);
     select_all_services(app);
-    app.ui.set_checked(ControlId::选择框1, false);
+    app.ui.set_checked(ControlId::OtherSitesBox, false);
 
-    ResultListModel* list = window.mirror().model(ControlId::超级列表框1);
+    ResultListModel* list = window.mirror().model(ControlId::FullResultList);
     const int expected = kServiceCount * kPages * kResults;
     QEventLoop loop;
     QTimer check;

@@ -1,17 +1,17 @@
 // Code-page conversions on arbitrary bytes.
 #include <cstdint>
 
-#include "runtime/codepage.h"
-#include "search/helpers/encoding.h"
+#include "base/codepage.h"
+#include "base/encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolvani;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    (void)gbk_to_utf8(bytes);
-    (void)utf8_to_gbk(bytes);
+    (void)gbk_to_utf8_until_zero(bytes);
+    (void)utf8_to_gbk_until_zero(bytes);
     (void)big5_to_simplified_gbk(bytes);
-    (void)gbk(bytes);
-    (void)utf8(bytes);
+    (void)utf8_to_gbk(bytes);
+    (void)gbk_to_utf8(bytes);
     std::u16string units(size / 2, u'\0');
     for (std::size_t i = 0; i + 1 < size; i += 2)
         units[i / 2] = static_cast<char16_t>(data[i] | data[i + 1] << 8);

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/app_state.h"
-#include "app/settings_file.h"
 #include "search/search_command.h"
+#include "state/app_state.h"
+#include "state/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolvani;

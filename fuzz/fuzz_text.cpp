@@ -1,7 +1,7 @@
 // The run-time text services on arbitrary bytes.
+#include "base/text.h"
+#include "base/url_decode.h"
 #include "fuzz/fuzz_input.h"
-#include "runtime/text.h"
-#include "runtime/url_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolvani;

@@ -1,7 +1,7 @@
 // encode_query_keyword, text_between, text_before and replace_five on arbitrary bytes.
+#include "base/query_encoding.h"
+#include "base/text_extract.h"
 #include "fuzz/fuzz_input.h"
-#include "search/helpers/query_encoding.h"
-#include "search/helpers/text_extract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolvani;

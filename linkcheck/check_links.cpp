@@ -1,46 +1,74 @@
 #include "linkcheck/link_check.h"
-// Marking rows of the shown list "1" (alive) or "2" (gone) by the titles of their pages.
+// Marking rows of the shown list Exists or Gone by the titles of their pages.
 
-#include "app/app_state.h"
-#include "results/result_commands.h"
-#include "runtime/threads.h"
+#include "base/codepage.h"
+#include "base/threads.h"
+#include "linkcheck/link_state.h"
+#include "state/result_lists.h"
 
 namespace tolvani {
 
 namespace {
 
-constexpr int kLinkColumn = 2;
-constexpr int kStateColumn = 3;
-
 // Once the window closes a check writes nothing more: a fetch cut short by the stop would
 // otherwise read as a live page.
 bool must_stop(const App& app) { return stop_requested() || app.ui.closing(); }
 
+PageEncoding link_page_encoding(const App& app) {
+    return app.LinkPageUtf8.load() == 1 ? PageEncoding::Utf8 : PageEncoding::Gbk;
+}
+
+void mark(App& app, ControlId list, int row, LinkState state) {
+    app.ui.set_cell_text(list, row, ResultColumn::LinkState, link_state_text(state));
+}
+
 }  // namespace
+
+void probe_link_encoding(App& app) {
+    // The first link of the full list stands for every result page, whichever list is shown.
+    const std::optional<DeclaredEncoding> declared =
+        probe_encoding(app.ui.cell_text(ControlId::FullResultList, 0, ResultColumn::Link));
+    // A fetch cut short by closing gives no page to judge, and nothing may be shown then.
+    if (!declared || app.ui.closing()) return;
+    switch (*declared) {
+        case DeclaredEncoding::Utf8:
+            app.LinkPageUtf8.store(1);
+            break;
+        case DeclaredEncoding::Gbk:
+            app.LinkPageUtf8.store(0);
+            break;
+        case DeclaredEncoding::Neither:
+            // Blocks this checking thread only; the last decided value stays.
+            app.ui.message_box(utf8_to_gbk("貌似有点问题了"), utf8_to_gbk("提醒"));
+            break;
+    }
+}
 
 void check_current_link_now(App& app) {
     probe_link_encoding(app);
     if (must_stop(app)) return;
-    const ControlId list = shown_list(app);
+    const ControlId list = shown_list(app.ui);
     // The mark goes to the row that was current now, even if the selection moves meanwhile.
     const int row = app.ui.current_selection(list);
     if (row < 0) return;
-    const Text state = link_state(app, app.ui.cell_text(list, row, kLinkColumn));
+    const LinkState state =
+        link_state(app.ui.cell_text(list, row, ResultColumn::Link), link_page_encoding(app));
     if (must_stop(app)) return;
-    app.ui.set_cell_text(list, row, kStateColumn, state);
+    mark(app, list, row, state);
 }
 
 void check_all_links_now(App& app) {
     probe_link_encoding(app);
     if (must_stop(app)) return;
-    const ControlId list = shown_list(app);
+    const ControlId list = shown_list(app.ui);
     const int count = app.ui.row_count(list);
     for (int row = 0; row < count; ++row) {
         if (must_stop(app)) return;
-        const Text state = link_state(app, app.ui.cell_text(list, row, kLinkColumn));
+        const LinkState state =
+            link_state(app.ui.cell_text(list, row, ResultColumn::Link), link_page_encoding(app));
         if (must_stop(app)) return;
         // Rows are addressed by index: past the end of a list that shrank meanwhile, this does nothing.
-        app.ui.set_cell_text(list, row, kStateColumn, state);
+        mark(app, list, row, state);
     }
 }
 

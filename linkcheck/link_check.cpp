@@ -2,7 +2,7 @@
 // The menu handlers: each command runs on a thread of its own so the window stays usable
 // while pages load. The App outlives the threads: its ThreadGroup joins them first.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 namespace tolvani {
 

@@ -1,11 +1,10 @@
 #pragma once
-// Checking whether result links still lead to a live page, and removing dead rows.
+// The window's link checks: marking rows of the shown list by what their pages say, and
+// removing the rows found gone.
 
-#include "runtime/text.h"
+#include "state/app_state.h"
 
 namespace tolvani {
-
-struct App;
 
 // Menu handlers: each starts its own thread and returns at once.
 void check_current_link(App& app);  // "验证地址"
@@ -17,7 +16,8 @@ void check_current_link_now(App& app);
 void check_all_links_now(App& app);
 void remove_dead_links_now(App& app);
 
+// Probes the first link of the full list: its page decides the code page of every check
+// (LinkPageUtf8); a page that declares neither brings up a warning on this thread only.
 void probe_link_encoding(App& app);
-Text link_state(App& app, std::string_view url);  // "1" alive, "2" gone
 
 }  // namespace tolvani

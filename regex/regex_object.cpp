@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/codepage.h"
+#include "base/codepage.h"
+#include "base/log.h"
 
 namespace tolvani {
 
@@ -131,6 +132,7 @@ bool RegexObject::execute(std::string_view pattern, std::string_view subject, bo
         return run(pattern, subject, case_sensitive, multiline, global);
     } catch (...) {
         // Out of memory on a huge subject: a failed run like any other.
+        log_caught_exception("a regular-expression run");
         run_.reset();
         return false;
     }
@@ -257,6 +259,7 @@ Text RegexObject::replace(std::string_view replacement) const try {
     out.append(subject.substr(copied));
     return out;
 } catch (...) {
+    log_caught_exception("a regular-expression replace");
     return {};
 }
 

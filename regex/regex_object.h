@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "runtime/text.h"
+#include "base/text.h"
 
 namespace tolvani {
 

@@ -1,11 +1,10 @@
 #include "results/export.h"
 
-#include "app/app_state.h"
-#include "results/path_text.h"
-#include "runtime/codepage.h"
-#include "runtime/files.h"
-#include "runtime/run_directory.h"
-#include "runtime/text.h"
+#include "base/codepage.h"
+#include "base/files.h"
+#include "base/path_text.h"
+#include "base/run_directory.h"
+#include "base/text.h"
 
 namespace tolvani {
 
@@ -30,39 +29,39 @@ std::string file_name_part(std::string_view utf8_keyword) {
 // One consistent pass over the list, as it stands when the export begins.
 void append_rows(Bytes& out, const ControlServices& ui, ControlId list) {
     ui.visit_rows(list, [&out](int, const ResultRow& row) {
-        out += row[1];
+        out += row.title;
         out += kGap;
-        out += row[2];
+        out += row.link;
         out += kEntryEnd;
     });
 }
 
 }  // namespace
 
-std::filesystem::path export_path(const App& app) {
-    const Text keyword = bytes_to_text(app.ui.text(ControlId::编辑框1));
-    const std::string name = file_name_part(utf8(keyword)) + "_导出.txt";
+std::filesystem::path export_path(const ControlServices& ui) {
+    const Text keyword = bytes_to_text(ui.text(ControlId::KeywordBox));
+    const std::string name = file_name_part(gbk_to_utf8(keyword)) + "_导出.txt";
     return run_directory() / std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
-void export_results(App& app) {
+void export_results(ControlServices& ui) {
     Bytes text;
-    append_rows(text, app.ui, ControlId::超级列表框1);
-    text += gbk("筛选后：");
+    append_rows(text, ui, ControlId::FullResultList);
+    text += utf8_to_gbk("筛选后：");
     text += kEntryEnd;
-    append_rows(text, app.ui, ControlId::超级列表框2);
+    append_rows(text, ui, ControlId::FilteredResultList);
 
-    const std::filesystem::path path = export_path(app);
+    const std::filesystem::path path = export_path(ui);
     if (!write_file(path, text)) {
-        app.ui.message_box(gbk("导出失败：无法写入文件 ") + path_text(path));
+        ui.message_box(utf8_to_gbk("导出失败：无法写入文件 ") + path_text(path));
         return;
     }
-    app.ui.message_box(gbk("导出成功！"));
-    select_in_file_manager(app, path);
+    ui.message_box(utf8_to_gbk("导出成功！"));
+    select_in_file_manager(ui, path);
 }
 
-void select_in_file_manager(App& app, const std::filesystem::path& path) {
-    app.ui.show_in_file_manager(path);
+void select_in_file_manager(ControlServices& ui, const std::filesystem::path& path) {
+    ui.show_in_file_manager(path);
 }
 
 }  // namespace tolvani

@@ -1,11 +1,10 @@
 #include "results/other_sites.h"
 
-#include "app/app_state.h"
-#include "app/settings_file.h"
-#include "results/path_text.h"
-#include "runtime/codepage.h"
-#include "runtime/files.h"
-#include "runtime/text.h"
+#include "base/codepage.h"
+#include "base/files.h"
+#include "base/path_text.h"
+#include "base/text.h"
+#include "state/settings_file.h"
 
 namespace tolvani {
 
@@ -31,30 +30,32 @@ Text with_crlf_line_breaks(std::string_view text) {
 
 }  // namespace
 
-void open_other_sites_window(App& app) {
-    if (!app.ui.checked(ControlId::选择框1)) return;  // unticking only leaves the extra sites out
-    app.ui.set_checked(ControlId::选择框1, true);
-    app.ui.load_window(WindowId::其他网盘);
+void open_other_sites_window(ControlServices& ui) {
+    if (!ui.checked(ControlId::OtherSitesBox)) return;  // unticking only leaves the extra sites out
+    ui.set_checked(ControlId::OtherSitesBox, true);
+    ui.load_window(WindowId::OtherSites);
 }
 
-void on_other_sites_window_created(App& app) { app.ui.set_text(ControlId::其他网盘_编辑框1, app.OtherSites); }
+void on_other_sites_window_created(ControlServices& ui, const Text& other_sites) {
+    ui.set_text(ControlId::SitesBox, other_sites);
+}
 
-void save_other_sites(App& app) {
-    const Text text = with_crlf_line_breaks(bytes_to_text(app.ui.text(ControlId::其他网盘_编辑框1)));
+void save_other_sites(ControlServices& ui, Text& other_sites) {
+    const Text text = with_crlf_line_breaks(bytes_to_text(ui.text(ControlId::SitesBox)));
     if (right(text, 1) == ";") {
-        app.ui.message_box(gbk("请不用分号结尾！"));
+        ui.message_box(utf8_to_gbk("请不用分号结尾！"));
         return;
     }
     // The new sites serve this session even when the disk refuses them.
-    app.OtherSites = text;
+    other_sites = text;
     // Written beside the old file and renamed over it: a crash or a full disk never
     // leaves the settings empty or half-written.
     const std::filesystem::path path = settings_file_path();
     if (!replace_file_atomically(path, text)) {
-        app.ui.message_box(gbk("保存失败：无法写入文件 ") + path_text(path));
+        ui.message_box(utf8_to_gbk("保存失败：无法写入文件 ") + path_text(path));
         return;  // the window stays open with the text as typed
     }
-    app.ui.destroy_window(WindowId::其他网盘);
+    ui.destroy_window(WindowId::OtherSites);
 }
 
 }  // namespace tolvani

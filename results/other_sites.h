@@ -1,12 +1,14 @@
 #pragma once
 // The extra-sites settings window ("设置-其他网盘").
 
+#include "state/control_services.h"
+
 namespace tolvani {
 
-struct App;
-
-void open_other_sites_window(App& app);        // 选择框1 clicked
-void on_other_sites_window_created(App& app);  // fills its 编辑框1 with OtherSites
-void save_other_sites(App& app);               // its 按钮1 ("确定")
+void open_other_sites_window(ControlServices& ui);  // OtherSitesBox clicked
+// Fills the window's SitesBox with the extra sites.
+void on_other_sites_window_created(ControlServices& ui, const Text& other_sites);
+// SitesOkButton ("确定"): the typed sites become other_sites and are kept in the settings file.
+void save_other_sites(ControlServices& ui, Text& other_sites);
 
 }  // namespace tolvani

@@ -1,9 +1,8 @@
 #include "search/search_notice.h"
 
-#include "app/app_state.h"
-#include "app/main_window_layout.h"
-#include "runtime/codepage.h"
-#include "search/service_table.h"
+#include "base/codepage.h"
+#include "state/main_window_layout.h"
+#include "state/service_table.h"
 
 namespace tolvani {
 
@@ -12,20 +11,19 @@ namespace {
 // The notice is brought up to date after every page, so its texts are converted once.
 struct NoticeTexts {
     Text usage_hint;
-    Text no_site = gbk("（空网址）");
-    Text colon = gbk("：");
-    Text rows = gbk(" 条，");
-    Text pages = gbk(" 页");
-    Text verification = gbk("，遇到验证 ");
-    Text timeouts = gbk("，超时 ");
-    Text times = gbk(" 次");
+    Text no_site = utf8_to_gbk("（空网址）");
+    Text colon = utf8_to_gbk("：");
+    Text rows = utf8_to_gbk(" 条，");
+    Text pages = utf8_to_gbk(" 页");
+    Text verification = utf8_to_gbk("，遇到验证 ");
+    Text timeouts = utf8_to_gbk("，超时 ");
+    Text times = utf8_to_gbk(" 次");
     Text service_names[kServiceCount + 1];
 
     NoticeTexts() {
-        if (const ControlLayout* hint = find_layout(ControlId::标签5)) usage_hint = gbk(hint->caption);
-        for (int i = 1; i <= kServiceCount; ++i)
-            if (const ControlLayout* box = find_layout(service_check_box(i)))
-                service_names[i] = gbk(box->caption);
+        if (const ControlLayout* hint = find_layout(ControlId::NoticeLabel))
+            usage_hint = utf8_to_gbk(hint->caption);
+        for (const Service& service : kServices) service_names[service.number] = utf8_to_gbk(service.name);
     }
 };
 
@@ -55,25 +53,26 @@ Text tooltip_text(const std::vector<TargetReport>& targets) {
 }  // namespace
 
 Text verification_notice() {
-    static const Text notice = gbk("搜狗要求验证，请稍后再搜");
+    static const Text notice = utf8_to_gbk("搜狗要求验证，请稍后再搜");
     return notice;
 }
 
-bool is_verification_page(std::string_view final_url, std::string_view gbk_page) {
-    static const Text kEnterCode = gbk("请输入验证码");
-    return find_text(final_url, "antispider") != -1 || find_text(gbk_page, kEnterCode) != -1;
+bool is_verification_page(std::string_view final_url, std::string_view page) {
+    // The sources are UTF-8, as the page is: the bytes are compared as they are.
+    constexpr std::string_view kEnterCode = "请输入验证码";
+    return find_text(final_url, "antispider") != -1 || bytes_to_text(page).find(kEnterCode) != Text::npos;
 }
 
-void reset_search_notice(App& app) {
-    app.report.clear();
-    app.ui.set_text(ControlId::标签5, texts().usage_hint);
-    app.ui.set_tooltip(ControlId::标签2, "");
+void reset_search_notice(ControlServices& ui, SearchReport& report) {
+    report.clear();
+    ui.set_text(ControlId::NoticeLabel, texts().usage_hint);
+    ui.set_tooltip(ControlId::CountLabel, "");
 }
 
-void update_search_notice(App& app) {
-    app.ui.set_text(ControlId::标签5,
-                    app.report.verification_is_latest() ? verification_notice() : texts().usage_hint);
-    app.ui.set_tooltip(ControlId::标签2, tooltip_text(app.report.targets()));
+void update_search_notice(ControlServices& ui, const SearchReport& report) {
+    ui.set_text(ControlId::NoticeLabel,
+                report.verification_is_latest() ? verification_notice() : texts().usage_hint);
+    ui.set_tooltip(ControlId::CountLabel, tooltip_text(report.targets()));
 }
 
 }  // namespace tolvani

@@ -1,22 +1,23 @@
 #pragma once
 // Tells the user why a search found little: the engine's verification page shows as a
-// notice in place of the usage hint (标签5), and the count label's tooltip lists what each
-// searched service or site met.
+// notice in place of the usage hint (NoticeLabel), and the count label's tooltip lists
+// what each searched service or site met.
 
-#include "runtime/text.h"
+#include "base/text.h"
+#include "state/control_services.h"
+#include "state/search_report.h"
 
 namespace tolvani {
 
-struct App;
+// The engine answered with its verification page instead of results: where the request
+// ended, and the page as received (UTF-8, read up to its first zero byte).
+bool is_verification_page(std::string_view final_url, std::string_view page);
 
-// The engine answered with its verification page instead of results.
-bool is_verification_page(std::string_view final_url, std::string_view gbk_page);
-
-// A new search: the usage hint and an empty tooltip come back.
-void reset_search_notice(App& app);
+// A new search: the report is emptied, the usage hint and an empty tooltip come back.
+void reset_search_notice(ControlServices& ui, SearchReport& report);
 
 // After every page: the notice while verification is the latest thing seen, the tooltip.
-void update_search_notice(App& app);
+void update_search_notice(ControlServices& ui, const SearchReport& report);
 
 Text verification_notice();  // GBK
 

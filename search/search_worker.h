@@ -1,12 +1,55 @@
 #pragma once
-#include "runtime/text.h"
+// The search worker: searches one service or extra site and hands every result it finds
+// to a receiver. The window's receiver lists them, the command line's prints them.
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/interruptible_lock.h"
+#include "base/text.h"
+#include "state/result.h"
+#include "state/search_report.h"
 
 namespace tolvani {
 
-struct App;
+// What the worker reads from whoever started it.
+class SearchInputs {
+  public:
+    virtual ~SearchInputs() = default;
+    virtual Text keyword() const = 0;    // GBK; read again for every page
+    virtual int page_count() const = 0;  // read once, when the worker's turn comes
+};
 
-// Searches one service or extra site: waits for SearchLock, then fetches its result
-// pages one by one and appends every result to 超级列表框1. Runs on its own thread.
-void search_worker(App& app, Text parameter);
+// Who takes what the worker finds. Called on the worker's thread.
+class ResultReceiver {
+  public:
+    virtual ~ResultReceiver() = default;
+    // One numbered result, its link state unchecked.
+    virtual void receive(ResultRow result) = 0;
+    // A page has been read and the report brought up to date.
+    virtual void page_done() {}
+    // The last page has been read (not called when the worker was stopped).
+    virtual void target_done() {}
+};
+
+struct SearchContext {
+    InterruptibleLock& lock;             // held for the whole search of one target
+    std::atomic<std::int32_t>& counter;  // the running number of the results
+    SearchReport& report;                // what each target met
+    SearchInputs& inputs;
+    ResultReceiver& receiver;
+};
+
+// Searches the target the parameter names (see make_worker_parameter): waits for the
+// lock, then fetches its result pages one by one. Runs on a thread of its own and ends
+// promptly when that thread is asked to stop.
+void search_worker(const SearchContext& context, Text parameter);
+
+// The text that tells one worker what to search: the index, ".N.*", then the site.
+// Index 1..22 names a service; 24 and up an extra site.
+Text make_worker_parameter(int index, std::string_view site = {});
+
+// The search engine's query for one page of a host's results.
+Text query_url(std::string_view host, std::string_view keyword, int page);
 
 }  // namespace tolvani

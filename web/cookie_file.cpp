@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/files.h"
-#include "runtime/run_directory.h"
+#include "base/files.h"
+#include "base/run_directory.h"
 #include "web/cookie_store.h"
 
 namespace tolvani {

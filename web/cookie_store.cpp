@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "runtime/text.h"
+#include "base/text.h"
 #include "web/internet.h"
 
 namespace tolvani {
@@ -22,7 +22,7 @@ void unlock_share(CURL*, curl_lock_data data, void*) {
     if (data >= 0 && data < CURL_LOCK_DATA_LAST) share_locks()[data].unlock();
 }
 
-bool iequals(std::string_view a, std::string_view b) { return compare_text(a, b, false) == 0; }
+bool iequals(std::string_view a, std::string_view b) { return compare_text(a, b, Case::Insensitive) == 0; }
 
 std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

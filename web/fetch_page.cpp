@@ -6,10 +6,10 @@
 #include <stop_token>
 #include <thread>
 
-#include "runtime/codepage.h"
-#include "runtime/memory_file.h"
-#include "runtime/threads.h"
-#include "search/helpers/encoding.h"
+#include "base/codepage.h"
+#include "base/encoding.h"
+#include "base/memory_file.h"
+#include "base/threads.h"
 #include "web/exchange_threads.h"
 #include "web/http_exchange.h"
 #include "web/internet.h"
@@ -29,8 +29,8 @@ struct PendingExchange {
     std::stop_source stop;
     std::mutex mutex;
     std::condition_variable_any ended_signal;
-    bool ended = false;     // guarded by mutex
-    std::string final_url;  // written by the exchange before it ends
+    bool ended = false;       // guarded by mutex
+    ExchangeOutcome outcome;  // written by the exchange before it ends
     std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -57,7 +57,7 @@ Bytes page_result(RequestSlots& slots, const FetchOptions& options) {
     if (options.received_cookies) *options.received_cookies = bytes_to_text(slots[slot::kReceivedCookies]);
     switch (options.result_kind.value_or(0)) {
         case 1:
-            return utf8_to_gbk(bytes_to_text(slots[slot::kBody]));
+            return utf8_to_gbk_until_zero(bytes_to_text(slots[slot::kBody]));
         case 2:
             return big5_to_simplified_gbk(bytes_to_text(slots[slot::kBody]));
         default:
@@ -72,30 +72,45 @@ void set_omitted_time_limit_for_tests(std::int64_t milliseconds) {
 }
 
 const Bytes& fetch_timeout_message() {
-    static const Bytes message =
-        gbk("超时返回，指定网站不能访问，或者你的网络出现问题，你可以把参数中的＂超时返回＂的值设置长一些。");
+    static const Bytes message = utf8_to_gbk(
+        "超时返回，指定网站不能访问，或者你的网络出现问题，你可以把参数中的＂超时返回＂的值设置长一些。");
     return message;
 }
 
 Bytes fetch_page(std::string_view url, const FetchOptions& options) {
-    if (trim(url).empty()) return {};
+    FetchOutcome ignored;
+    FetchOutcome& outcome = options.outcome ? *options.outcome : ignored;
+    outcome = FetchOutcome{};
+    if (trim(url).empty()) {
+        outcome.transfer_failed = true;
+        return {};
+    }
     const std::stop_token caller_stop = current_stop_token();
-    if (caller_stop.stop_requested()) return {};
+    if (caller_stop.stop_requested()) {
+        outcome.stopped = true;
+        return {};
+    }
 
     auto pending = std::make_shared<PendingExchange>();
-    if (!pending->file.write_data(build_record(tidy_url(url), options))) return {};
+    if (!pending->file.write_data(build_record(tidy_url(url), options))) {
+        outcome.transfer_failed = true;
+        return {};
+    }
 
     const std::uint64_t start = uptime_ms();
     const std::int64_t limit = options.time_limit_s ? static_cast<std::int64_t>(*options.time_limit_s) * 1000
                                                     : g_omitted_limit_ms.load();
     // Nothing can arrive in time: the exchange is not even started.
-    if (limit <= 0) return fetch_timeout_message();
+    if (limit <= 0) {
+        outcome.timed_out = true;
+        return fetch_timeout_message();
+    }
 
     internet_startup();
     std::thread exchange;
     try {
         exchange = std::thread([pending] {
-            http_exchange(pending->file, pending->stop.get_token(), &pending->final_url);
+            http_exchange(pending->file, pending->stop.get_token(), &pending->outcome);
             {
                 std::lock_guard lock(pending->mutex);
                 pending->ended = true;
@@ -104,25 +119,26 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
             pending->finished->store(true);
         });
     } catch (const std::system_error&) {
-        return fetch_timeout_message();  // no thread: nothing can arrive within the limit
+        outcome.timed_out = true;  // no thread: nothing can arrive within the limit
+        return fetch_timeout_message();
     }
 
-    enum class Outcome { Ended, TimedOut, Stopped } outcome;
+    enum class Ending { Ended, TimedOut, Stopped } ended;
     {
         std::unique_lock lock(pending->mutex);
         for (;;) {
             if (caller_stop.stop_requested()) {
-                outcome = Outcome::Stopped;
+                ended = Ending::Stopped;
                 break;
             }
             // An exchange that ends just as the limit is reached counts as too late.
             const auto elapsed = static_cast<std::int64_t>(uptime_ms() - start);
             if (elapsed >= limit) {
-                outcome = Outcome::TimedOut;
+                ended = Ending::TimedOut;
                 break;
             }
             if (pending->ended) {
-                outcome = Outcome::Ended;
+                ended = Ending::Ended;
                 break;
             }
             pending->ended_signal.wait_for(lock, caller_stop, std::chrono::milliseconds(limit - elapsed),
@@ -130,10 +146,15 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
         }
     }
 
-    if (outcome != Outcome::Ended) {
+    if (ended != Ending::Ended) {
         pending->stop.request_stop();
         adopt_abandoned_exchange(std::move(exchange), pending->finished);
-        return outcome == Outcome::TimedOut ? fetch_timeout_message() : Bytes();
+        if (ended == Ending::TimedOut) {
+            outcome.timed_out = true;
+            return fetch_timeout_message();
+        }
+        outcome.stopped = true;
+        return {};
     }
 
     exchange.join();
@@ -141,8 +162,14 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
     pending->file.seek_to_start();
     const bool read = pending->file.read_data(slots);
     pending->file.close();
-    if (read && options.final_url) *options.final_url = pending->final_url;
-    return read ? page_result(slots, options) : Bytes();
+    if (!read) {
+        outcome.transfer_failed = true;
+        return {};
+    }
+    outcome.transfer_failed = pending->outcome.transfer_failed;
+    outcome.http_status = pending->outcome.http_status;
+    outcome.final_url = std::move(pending->outcome.final_url);
+    return page_result(slots, options);
 }
 
 }  // namespace tolvani

@@ -3,10 +3,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
-#include "runtime/text.h"
+#include "base/text.h"
 
 namespace tolvani {
+
+// How a fetch went, beside the bytes it returns (which stay as described below).
+struct FetchOutcome {
+    bool timed_out = false;        // the limit passed first: the bytes are the time-out message
+    bool stopped = false;          // the calling thread was asked to stop: the bytes are empty
+    bool transfer_failed = false;  // no complete response arrived in time (see ExchangeOutcome)
+    int http_status = 0;           // the final response's status; 0 when none arrived
+    std::string final_url;         // where redirects ended; "" unless the exchange ended in time
+};
 
 // The optional parameters of fetch_page, in the order of the call. An omitted one is not
 // the same as one given as 0 or empty.
@@ -21,7 +31,7 @@ struct FetchOptions {
     std::optional<int> result_kind;        // 0 raw, 1 UTF-8 to GBK, 2 Big5 to simplified GBK
     Text* received_cookies = nullptr;      // written only when given and in time
     std::optional<bool> follow_redirects;  // omitted: true
-    Text* final_url = nullptr;             // where redirects ended; written only when given and in time
+    FetchOutcome* outcome = nullptr;       // how the fetch went; written whenever given
 };
 
 // The page's bytes (converted as result_kind says), empty bytes when there is nothing to

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "search/helpers/text_extract.h"
+#include "base/text_extract.h"
 #include "web/internet.h"
 #include "web/request_slots.h"
 
@@ -20,7 +20,7 @@ constexpr std::string_view kAcceptLine =
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
 
 bool contains_ignoring_case(std::string_view text, std::string_view sought) {
-    return find_text(text, sought, 1, true) > 0;
+    return find_text(text, sought, 1, Case::Insensitive) > 0;
 }
 
 // The text before the first occurrence of marker, or all of it when there is none.
@@ -39,7 +39,7 @@ ExchangeTarget exchange_target(std::string_view url) {
     host = to_lower(cut_before(cut_before(host, "/"), ":"));
     target.host = host;
 
-    const int host_at = find_text(url, host, 1, true);
+    const int host_at = find_text(url, host, 1, Case::Insensitive);
     const int slash = find_text(url, "/", host_at);
     target.path = slash > 0 ? Text(url.substr(static_cast<std::size_t>(slash - 1))) : Text("/");
 
@@ -111,7 +111,7 @@ Text take_cookies(std::string_view raw_headers,
     return list;
 }
 
-void http_exchange(MemoryFile& file, std::stop_token stop, std::string* final_url) {
+void http_exchange(MemoryFile& file, std::stop_token stop, ExchangeOutcome* outcome) {
     file.seek_to_start();
     RequestSlots slots;
     if (!file.read_data(slots)) return;
@@ -138,16 +138,18 @@ void http_exchange(MemoryFile& file, std::stop_token stop, std::string* final_ur
     InternetRequest request(connection, method, target.path, "HTTP/1.1",
                             exchange_request_flags(cookies, follow, target.secure));
     if (!session.valid() || !connection.valid() || !request.valid()) {
+        if (outcome) outcome->transfer_failed = true;
         slots[slot::kBody].clear();
         write_back();
         return;
     }
 
     const Text header_text = assemble_header_text(headers, url, method, post_body, cookies);
+    bool sent = false;
     if (method == "GET") {
-        request.send(header_text, {}, stop);
+        sent = request.send(header_text, {}, stop);
     } else if (method == "POST") {
-        request.send(header_text, post_body, stop);
+        sent = request.send(header_text, post_body, stop);
     }
 
     // The whole body, as reading it piece by piece to the end would give, without a copy.
@@ -155,7 +157,11 @@ void http_exchange(MemoryFile& file, std::stop_token stop, std::string* final_ur
 
     // Headers are kept whole, however long; "" when no response arrived.
     slots[slot::kRawHeaders] = request.raw_headers();
-    if (final_url) *final_url = request.final_url();
+    if (outcome) {
+        outcome->final_url = request.final_url();
+        outcome->http_status = request.status();
+        outcome->transfer_failed = !sent;
+    }
 
     request.close();
     connection.close();

@@ -7,16 +7,24 @@
 #include <stop_token>
 #include <string>
 
-#include "runtime/memory_file.h"
-#include "runtime/text.h"
+#include "base/memory_file.h"
+#include "base/text.h"
 
 namespace tolvani {
 
+// How an exchange went, beside the record's bytes.
+struct ExchangeOutcome {
+    std::string final_url;         // where the request ended after redirects
+    int http_status = 0;           // the final response's status; 0 when none arrived
+    bool transfer_failed = false;  // no complete response: bad address, name not found,
+                                   // refused, reset, TLS failure, cut short, stopped
+};
+
 // Reads the record from the start of file, performs the exchange and writes the record
 // back to the start. A record that cannot be read is left alone. A stop request aborts
-// the transfer at once (what arrived until then is written back). final_url, when given,
-// receives where the request ended after redirects.
-void http_exchange(MemoryFile& file, std::stop_token stop = {}, std::string* final_url = nullptr);
+// the transfer at once (what arrived until then is written back). outcome, when given,
+// receives how the exchange went.
+void http_exchange(MemoryFile& file, std::stop_token stop = {}, ExchangeOutcome* outcome = nullptr);
 
 // The pieces of the exchange, each as the exchange works it out.
 

@@ -144,6 +144,7 @@ struct InternetRequest::Transfer {
     std::size_t read_position = 0;
     std::string headers;
     std::string effective_url;
+    int status = 0;
     bool sent = false;
 
     ~Transfer() {
@@ -337,6 +338,9 @@ bool InternetRequest::send(std::string_view header_text, std::string_view body, 
     char* effective = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         transfer_->effective_url = effective;
+    long status = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
+        transfer_->status = static_cast<int>(status);
     curl_multi_remove_handle(multi, easy);
     multi_pool().give_back(multi);
     return result == CURLE_OK;
@@ -373,6 +377,8 @@ const std::string& InternetRequest::raw_headers() const {
     static const std::string none;
     return transfer_ ? transfer_->headers : none;
 }
+
+int InternetRequest::status() const { return transfer_ ? transfer_->status : 0; }
 
 const std::string& InternetRequest::final_url() const {
     static const std::string none;

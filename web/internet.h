@@ -96,6 +96,8 @@ class InternetRequest final {
     const std::string& raw_headers() const;
     // Where the request ended after following redirects; "" when nothing was sent.
     const std::string& final_url() const;
+    // The final response's HTTP status; 0 when no response arrived.
+    int status() const;
     void close();
 
     struct Transfer;

@@ -6,13 +6,13 @@
 #include <ostream>
 #include <thread>
 
-#include "app/app_state.h"
-#include "app/cli/console_desktop.h"
-#include "linkcheck/link_check.h"
-#include "runtime/codepage.h"
-#include "search/search_command.h"
-#include "search/service_table.h"
-#include "web/cookie_file.h"
+#include "app/lifecycle.h"
+#include "base/codepage.h"
+#include "base/interruptible_lock.h"
+#include "linkcheck/link_state.h"
+#include "search/search_worker.h"
+#include "state/search_report.h"
+#include "state/service_table.h"
 
 namespace tolvani::cli {
 
@@ -62,7 +62,9 @@ std::string tsv_field(std::string_view text) {
 }
 
 void print_result(std::ostream& out, Format format, const ResultRow& row) {
-    const std::string number = utf8(row[0]), title = utf8(row[1]), link = utf8(row[2]);
+    const std::string number = gbk_to_utf8(row.number);
+    const std::string title = gbk_to_utf8(row.title);
+    const std::string link = gbk_to_utf8(row.link);
     if (format == Format::Json)
         out << "{\"number\":" << (number.empty() ? "null" : number) << ",\"title\":" << json_string(title)
             << ",\"link\":" << json_string(link) << "}\n";
@@ -71,108 +73,117 @@ void print_result(std::ostream& out, Format format, const ResultRow& row) {
     out.flush();
 }
 
-// Runs the threads the window would run, until they end or a stop is asked for.
-void wait_for_threads(App& app) {
-    while (app.threads.running_count() > 0) {
-        if (g_stop.load()) {
-            app.threads.stop_and_join();
-            return;
-        }
+void print_link_state(std::ostream& out, Format format, const std::string& url, LinkState state) {
+    const std::string_view text = link_state_text(state);
+    if (format == Format::Json)
+        out << "{\"url\":" << json_string(url) << ",\"state\":" << json_string(text) << "}\n";
+    else
+        out << text << '\t' << tsv_field(url) << '\n';
+    out.flush();
+}
+
+// Waits until the threads end on their own or a stop is asked for (Ctrl+C).
+void wait_for_threads(const ThreadGroup& threads) {
+    while (threads.running_count() > 0 && !g_stop.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
 }
 
 std::string describe(const TargetReport& t) {
     const std::string name =
-        t.index >= 1 && t.index <= kServiceCount ? std::string(service_host(t.index)) : utf8(t.host);
-    std::string line =
-        name + ": page " + std::to_string(t.pages) + ", " + std::to_string(t.rows) + " results so far";
-    return line;
+        t.index >= 1 && t.index <= kServiceCount ? std::string(service_host(t.index)) : gbk_to_utf8(t.host);
+    return name + ": page " + std::to_string(t.pages) + ", " + std::to_string(t.rows) + " results so far";
 }
+
+// The command line's side of a search: a fixed keyword and page count; every result is
+// printed as it arrives and none is kept.
+class PrintingSearch final : public SearchInputs, public ResultReceiver {
+  public:
+    PrintingSearch(const Options& options, std::ostream& out)
+        : keyword_(utf8_to_gbk(options.keyword)), pages_(options.pages), format_(options.format), out_(out) {}
+
+    Text keyword() const override { return keyword_; }
+    int page_count() const override { return pages_; }
+    void receive(ResultRow result) override {
+        std::lock_guard lock(mutex_);
+        print_result(out_, format_, result);
+        ++printed_;
+    }
+
+    int printed() const {
+        std::lock_guard lock(mutex_);
+        return printed_;
+    }
+
+  private:
+    const Text keyword_;
+    const int pages_;
+    const Format format_;
+    std::ostream& out_;
+    mutable std::mutex mutex_;
+    int printed_ = 0;
+};
 
 }  // namespace
 
 void request_stop() { g_stop.store(true); }
 
 int run_search(const Options& options, std::ostream& out, std::ostream& err) {
-    load_cookie_file(cookie_file_path());
-    ConsoleDesktop desktop;
-    App app(&desktop);
-    fill_service_table(app);
-    app.ui.set_text(ControlId::编辑框1, gbk(options.keyword));
-    app.ui.set_text(ControlId::编辑框3, to_text(options.pages));
-    for (int index : options.services) app.ui.set_checked(service_check_box(index), true);
-    if (!options.sites.empty()) {
-        Text sites;
-        for (const auto& site : options.sites) sites += (sites.empty() ? "" : ";") + gbk(site);
-        app.OtherSites = sites;
-        app.ui.set_checked(ControlId::选择框1, true);
-    }
-
-    // Rows are printed as soon as they are complete: the count label changes after a
-    // row's last cell is written.
-    std::mutex print_mutex;
-    int printed = 0;
-    auto print_ready_rows = [&] {
-        std::lock_guard lock(print_mutex);
-        const int rows = app.ui.row_count(ControlId::超级列表框1);
-        for (; printed < rows; ++printed) {
-            ResultRow row;
-            for (int c = 0; c < kResultColumns; ++c)
-                row[c] = app.ui.cell_text(ControlId::超级列表框1, printed, c);
-            print_result(out, options.format, row);
-        }
-    };
-    app.ui.set_change_listener([&] {
-        const ControlChanges changes = app.ui.take_changes();
-        for (ControlId id : changes.properties)
-            if (id == ControlId::标签2) print_ready_rows();
-    });
-    app.report.on_page = [&err](const TargetReport& t) {
+    PrintingSearch printing(options, out);
+    InterruptibleLock search_lock;
+    std::atomic<std::int32_t> counter{0};
+    SearchReport report;
+    report.on_page = [&err](const TargetReport& t) {
         std::string line = describe(t);
         if (t.verification_pages > 0) line += " — the search engine answered with its verification page";
         if (t.timeouts > 0) line += " — " + std::to_string(t.timeouts) + " page(s) timed out";
         err << line << std::endl;
     };
+    const SearchContext context{search_lock, counter, report, printing, printing};
 
-    start_search(app);
-    wait_for_threads(app);
-    app.ui.set_change_listener(nullptr);
-    print_ready_rows();
+    // Services in number order, then the sites; the workers take the lock one at a time.
+    ThreadGroup threads;  // declared last: stopped and joined before what the workers use
+    for (int index : options.services)
+        threads.start([&context, index] { search_worker(context, make_worker_parameter(index)); });
+    for (std::size_t j = 0; j < options.sites.size(); ++j) {
+        Text parameter =
+            make_worker_parameter(kServiceCount + 2 + static_cast<int>(j), utf8_to_gbk(options.sites[j]));
+        threads.start([&context, parameter = std::move(parameter)] { search_worker(context, parameter); });
+    }
+    wait_for_threads(threads);
+    shut_down(threads);
 
-    for (const TargetReport& t : app.report.targets()) {
+    for (const TargetReport& t : report.targets()) {
         if (t.verification_pages > 0)
             err << "notice: " << describe(t) << ": the search engine asked for verification; try again later"
                 << std::endl;
     }
-    save_cookie_file(cookie_file_path());
-    return printed > 0 ? 0 : 1;
+    return printing.printed() > 0 ? 0 : 1;
 }
 
 int run_check(const Options& options, std::ostream& out, std::ostream& err) {
-    ConsoleDesktop desktop;
-    App app(&desktop);
-    for (const auto& url : options.urls) {
-        const int row = app.ui.insert_row(ControlId::超级列表框1);
-        app.ui.set_cell_text(ControlId::超级列表框1, row, 0, to_text(row + 1));
-        app.ui.set_cell_text(ControlId::超级列表框1, row, 2, gbk(url));
-    }
     err << "checking " << options.urls.size() << " link(s)" << std::endl;
-    app.threads.start([&app] { check_all_links_now(app); });
-    wait_for_threads(app);
-
-    bool all_alive = true;
-    for (std::size_t i = 0; i < options.urls.size(); ++i) {
-        const Text state = app.ui.cell_text(ControlId::超级列表框1, static_cast<int>(i), 3);
-        all_alive = all_alive && state == "1";
-        if (options.format == Format::Json)
-            out << "{\"url\":" << json_string(options.urls[i]) << ",\"state\":" << json_string(state)
-                << "}\n";
-        else
-            out << state << '\t' << tsv_field(options.urls[i]) << '\n';
-    }
-    out.flush();
-    return all_alive ? 0 : 1;
+    bool all_exist = true;
+    std::size_t checked = 0;
+    ThreadGroup threads;  // declared last: stopped and joined before what the check uses
+    threads.start([&] {
+        // The first link's page decides the code page of every page, as in the window.
+        const std::optional<DeclaredEncoding> declared =
+            probe_encoding(options.urls.empty() ? Text() : utf8_to_gbk(options.urls[0]));
+        if (!declared) return;
+        if (*declared == DeclaredEncoding::Neither) err << "提醒 貌似有点问题了" << std::endl;
+        const PageEncoding encoding =
+            *declared == DeclaredEncoding::Utf8 ? PageEncoding::Utf8 : PageEncoding::Gbk;
+        for (const std::string& url : options.urls) {
+            const LinkState state = link_state(utf8_to_gbk(url), encoding);
+            if (stop_requested()) return;
+            print_link_state(out, options.format, url, state);
+            all_exist = all_exist && state == LinkState::Exists;
+            ++checked;
+        }
+    });
+    wait_for_threads(threads);
+    shut_down(threads);
+    return all_exist && checked == options.urls.size() ? 0 : 1;
 }
 
 }  // namespace tolvani::cli

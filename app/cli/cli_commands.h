@@ -5,7 +5,7 @@
 
 namespace tolvani::cli {
 
-// Each returns the process's exit status.
+// Each returns the process's exit status; each ends with shut_down() of its threads.
 int run_search(const Options& options, std::ostream& out, std::ostream& err);
 int run_check(const Options& options, std::ostream& out, std::ostream& err);
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "state/service_table.h"
+
 namespace tolvani::cli {
 
 namespace {
@@ -19,7 +21,7 @@ bool parse_services(const std::string& list, std::vector<int>& services) {
         const std::string item =
             list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int index = 0;
-        if (!parse_int(item, index) || index < 1 || index > 22) return false;
+        if (!parse_int(item, index) || index < 1 || index > kServiceCount) return false;
         services.push_back(index);
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -31,6 +33,22 @@ Options fail(std::string message) {
     Options options;
     options.error = std::move(message);
     return options;
+}
+
+// The services by number, a few to a line, from the service table.
+std::string service_list(std::string_view indent) {
+    std::string text;
+    std::string line(indent);
+    for (const Service& service : kServices) {
+        std::string item = std::to_string(service.number) + " " + std::string(service.name);
+        if (line.size() > indent.size() && line.size() + 2 + item.size() > 100) {
+            text += line + "\n";
+            line = indent;
+        }
+        if (line.size() > indent.size()) line += "  ";
+        line += item;
+    }
+    return text + line + "\n";
 }
 
 }  // namespace
@@ -47,13 +65,10 @@ std::string usage() {
            "         one result per line as it is found: number, title and link (UTF-8), numbered and "
            "cleaned\n"
            "         as the window does.\n"
-           "  --service LIST  services to search, by number, comma-separated (default: 1):\n"
-           "                  1 百度网盘  2 华为网盘  3 迅雷快传  4 QQ旋风  5 微云网盘  6 千易网盘  7 "
-           "盛大网盘\n"
-           "                  8 爱问共享  9 CSDN  10 金山快盘  11 千脑网盘  12 115网盘  13 城通网盘\n"
-           "                  14 vdisk威盘  15 一木禾网盘  16 163网盘  17 126disk网盘  18 纳米盘\n"
-           "                  19 400disk网盘  20 迅载网盘  21 GXP网盘  22 gooddisk.com\n"
-           "  --all           search all 22 services\n"
+           "  --service LIST  services to search, by number, comma-separated (default: 1):\n" +
+           service_list("                  ") + "  --all           search all " +
+           std::to_string(kServiceCount) +
+           " services\n"
            "  --site HOST     also search this site (may be given several times); with --site alone no\n"
            "                  service is searched unless --service or --all is given too\n"
            "  --pages N       result pages per service or site (default 5)\n"
@@ -105,7 +120,8 @@ Options parse_options(const std::vector<std::string>& args) {
                 return fail("--format must be tsv or json, not " + v);
         } else if (options.command == Command::Search && arg == "--service") {
             if (!value(v) || !parse_services(v, options.services))
-                return fail("--service needs service numbers from 1 to 22, comma-separated");
+                return fail("--service needs service numbers from 1 to " + std::to_string(kServiceCount) +
+                            ", comma-separated");
         } else if (options.command == Command::Search && arg == "--all") {
             all = true;
         } else if (options.command == Command::Search && arg == "--site") {
@@ -129,7 +145,7 @@ Options parse_options(const std::vector<std::string>& args) {
         if (all && !options.services.empty()) return fail("--service and --all cannot be used together");
         if (all) {
             options.services.clear();
-            for (int i = 1; i <= 22; ++i) options.services.push_back(i);
+            for (const Service& service : kServices) options.services.push_back(service.number);
         } else if (options.services.empty() && options.sites.empty()) {
             options.services.push_back(1);
         }

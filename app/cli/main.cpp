@@ -6,7 +6,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
-#include "runtime/memory_policy.h"
+#include "app/lifecycle.h"
 
 namespace {
 
@@ -15,13 +15,13 @@ void on_signal(int) { tolvani::cli::request_stop(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    tolvani::keep_freed_memory_for_reuse();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const tolvani::cli::Options options = tolvani::cli::parse_options(args);
     if (!options.error.empty()) {
         std::cerr << "tolvani-cli: " << options.error << "\n\n" << tolvani::cli::usage();
         return 2;
     }
+    tolvani::start_up();
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     switch (options.command) {

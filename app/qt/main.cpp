@@ -2,15 +2,15 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/app_state.h"
+#include "app/lifecycle.h"
 #include "app/qt/app_font.h"
 #include "app/qt/main_window.h"
-#include "runtime/memory_policy.h"
-#include "runtime/qt/qt_desktop_services.h"
-#include "runtime/run_directory.h"
+#include "base/run_directory.h"
+#include "state/app_state.h"
+#include "state/qt/qt_desktop_services.h"
 
 int main(int argc, char** argv) {
-    tolvani::keep_freed_memory_for_reuse();
+    tolvani::start_up();
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolvani/tolvani.svg")));
     QApplication::setDesktopFileName(QStringLiteral("tolvani"));
@@ -24,6 +24,6 @@ int main(int argc, char** argv) {
         tolvani::MainWindow window(app, desktop);
         window.show();
         status = QApplication::exec();
-    }  // closing stopped and joined every background thread
+    }  // closing stopped and joined every background thread and kept the cookies
     return status;
 }

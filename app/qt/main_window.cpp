@@ -9,20 +9,22 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/app_state.h"
 #include "app/lifecycle.h"
-#include "app/main_window_layout.h"
 #include "app/qt/search_icon.h"
 #include "app/qt/typed_digits_filter.h"
+#include "base/log.h"
 #include "linkcheck/link_check.h"
 #include "results/export.h"
 #include "results/other_sites.h"
 #include "results/qt/other_sites_window.h"
 #include "results/result_commands.h"
-#include "runtime/qt/fixed_window.h"
-#include "runtime/qt/qt_desktop_services.h"
-#include "runtime/qt/result_list_view.h"
 #include "search/search_command.h"
+#include "state/app_state.h"
+#include "state/main_window_layout.h"
+#include "state/qt/fixed_window.h"
+#include "state/qt/qt_desktop_services.h"
+#include "state/qt/result_list_view.h"
+#include "state/result_lists.h"
 
 namespace tolvani {
 
@@ -73,8 +75,9 @@ MainWindow::MainWindow(App& app, QtDesktopServices& desktop, QWidget* parent)
 
     build_controls();
     build_menu();
-    desktop_.set_window_factory(WindowId::其他网盘, [this] {
-        return std::unique_ptr<QDialog>(std::make_unique<OtherSitesWindow>(app_, mirror_, this));
+    desktop_.set_window_factory(WindowId::OtherSites, [this] {
+        return std::unique_ptr<QDialog>(
+            std::make_unique<OtherSitesWindow>(app_.ui, app_.OtherSites, mirror_, this));
     });
     bind_events();
 
@@ -100,7 +103,7 @@ void MainWindow::build_controls() {
         controls_[static_cast<int>(c.id)] = w;
     }
 
-    auto* pages = static_cast<QLineEdit*>(control(ControlId::编辑框3));
+    auto* pages = static_cast<QLineEdit*>(control(ControlId::PageCountBox));
     pages->setAlignment(Qt::AlignCenter);
     pages->installEventFilter(new TypedDigitsFilter(pages));
 
@@ -110,10 +113,10 @@ void MainWindow::build_controls() {
 void MainWindow::build_menu() {
     menu_ = new QMenu(this);
     const std::pair<const char*, std::function<void()>> items[] = {
-        {"打开资源地址", [this] { open_current_link(app_, shown_list(app_)); }},
-        {"复制地址", [this] { copy_current_link(app_); }},
-        {"复制标题", [this] { copy_current_title(app_); }},
-        {"全部导出", [this] { export_results(app_); }},
+        {"打开资源地址", [this] { open_current_link(app_.ui, shown_list(app_.ui)); }},
+        {"复制地址", [this] { copy_current_link(app_.ui); }},
+        {"复制标题", [this] { copy_current_title(app_.ui); }},
+        {"全部导出", [this] { export_results(app_.ui); }},
         {"验证地址", [this] { check_current_link(app_); }},
         {"全部验证", [this] { check_all_links(app_); }},
         {"清理无效", [this] { remove_dead_links(app_); }},
@@ -130,24 +133,24 @@ void MainWindow::bind_events() {
         connect(static_cast<QAbstractButton*>(control(id)), &QAbstractButton::clicked, this,
                 [this, run = std::move(run)] { handle(run); });
     };
-    clicked(ControlId::按钮1, [this] { start_search(app_); });
-    clicked(ControlId::按钮2, [this] { show_about(app_); });
-    clicked(ControlId::选择框_全部, [this] { select_all_services(app_); });
-    clicked(ControlId::选择框1, [this] { open_other_sites_window(app_); });
-    clicked(ControlId::超级按钮1, [this] { filter_results(app_); });
+    clicked(ControlId::SearchButton, [this] { start_search(app_); });
+    clicked(ControlId::AboutButton, [this] { show_about(app_.ui); });
+    clicked(ControlId::AllServicesBox, [this] { select_all_services(app_); });
+    clicked(ControlId::OtherSitesBox, [this] { open_other_sites_window(app_.ui); });
+    clicked(ControlId::FilterButton, [this] { filter_results(app_.ui); });
 
     // returnPressed covers Enter on the main keyboard and on the keypad.
-    connect(static_cast<QLineEdit*>(control(ControlId::编辑框1)), &QLineEdit::returnPressed, this,
+    connect(static_cast<QLineEdit*>(control(ControlId::KeywordBox)), &QLineEdit::returnPressed, this,
             [this] { handle([this] { start_search(app_); }); });
-    connect(static_cast<QLineEdit*>(control(ControlId::编辑框2)), &QLineEdit::textChanged, this,
-            [this] { handle([this] { show_full_list(app_); }); });
+    connect(static_cast<QLineEdit*>(control(ControlId::FilterBox)), &QLineEdit::textChanged, this,
+            [this] { handle([this] { show_full_list(app_.ui); }); });
 
-    for (ControlId list : {ControlId::超级列表框1, ControlId::超级列表框2}) {
+    for (ControlId list : {ControlId::FullResultList, ControlId::FilteredResultList}) {
         auto* view = static_cast<ResultListView*>(control(list));
         connect(view, &QAbstractItemView::doubleClicked, this,
-                [this, list] { handle([this, list] { open_current_link(app_, list); }); });
+                [this, list] { handle([this, list] { open_current_link(app_.ui, list); }); });
         connect(view, &QWidget::customContextMenuRequested, this,
-                [this] { handle([this] { show_result_menu(app_); }); });
+                [this] { handle([this] { show_result_menu(app_.ui); }); });
     }
 }
 
@@ -157,6 +160,7 @@ void MainWindow::handle(const std::function<void()>& handler) {
         handler();
     } catch (...) {
         // A handler's failure must not unwind through the event loop.
+        log_caught_exception("a window command");
     }
 }
 
@@ -170,7 +174,7 @@ void MainWindow::shut_down() {
     shut_down_ = true;
     // Release every thread waiting on the GUI first, then stop and join them all.
     desktop_.close();
-    desktop_.set_window_factory(WindowId::其他网盘, nullptr);
+    desktop_.set_window_factory(WindowId::OtherSites, nullptr);
     mirror_.stop();
     on_main_window_destroyed(app_);
 }

@@ -6,11 +6,8 @@
 #include <array>
 #include <functional>
 
-// moc cannot read the Chinese control names.
-#ifndef Q_MOC_RUN
-#include "runtime/control_ids.h"
-#include "runtime/qt/control_mirror.h"
-#endif
+#include "state/control_ids.h"
+#include "state/qt/control_mirror.h"
 
 class QMenu;
 

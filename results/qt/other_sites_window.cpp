@@ -4,10 +4,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/main_window_layout.h"
+#include "base/log.h"
 #include "results/other_sites.h"
-#include "runtime/qt/control_mirror.h"
-#include "runtime/qt/fixed_window.h"
+#include "state/main_window_layout.h"
+#include "state/qt/control_mirror.h"
+#include "state/qt/fixed_window.h"
 
 namespace tolvani {
 
@@ -19,10 +20,12 @@ QString caption_of(const ControlLayout& c) {
 
 }  // namespace
 
-OtherSitesWindow::OtherSitesWindow(App& app, ControlMirror& mirror, QWidget* parent)
+OtherSitesWindow::OtherSitesWindow(ControlServices& ui, Text& other_sites, ControlMirror& mirror,
+                                   QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      app_(app) {
+      ui_(ui),
+      other_sites_(other_sites) {
     setWindowTitle(QString::fromUtf8(kOtherSitesWindowTitle.data(),
                                      static_cast<qsizetype>(kOtherSitesWindowTitle.size())));
     fix_outer_size(this, QSize(kOtherSitesWindowWidth, kOtherSitesWindowHeight));
@@ -31,13 +34,13 @@ OtherSitesWindow::OtherSitesWindow(App& app, ControlMirror& mirror, QWidget* par
     for (const ControlLayout& c : other_sites_window_layout()) {
         QWidget* w = nullptr;
         switch (c.id) {
-            case ControlId::其他网盘_标签1: {
+            case ControlId::SitesHintLabel: {
                 auto* label = new QLabel(caption_of(c), this);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 w = label_ = label;
                 break;
             }
-            case ControlId::其他网盘_编辑框1: {
+            case ControlId::SitesBox: {
                 auto* box = new QPlainTextEdit(this);
                 box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
                 box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -47,14 +50,15 @@ OtherSitesWindow::OtherSitesWindow(App& app, ControlMirror& mirror, QWidget* par
                 w = edit_ = box;
                 break;
             }
-            case ControlId::其他网盘_按钮1: {
+            case ControlId::SitesOkButton: {
                 auto* button = new QPushButton(caption_of(c), this);
                 button->setAutoDefault(false);
                 connect(button, &QPushButton::clicked, this, [this] {
                     try {
-                        save_other_sites(app_);
+                        save_other_sites(ui_, other_sites_);
                     } catch (...) {
                         // A failed save leaves the window open; nothing unwinds into Qt.
+                        log_caught_exception("saving the extra sites");
                     }
                 });
                 w = button_ = button;
@@ -68,17 +72,17 @@ OtherSitesWindow::OtherSitesWindow(App& app, ControlMirror& mirror, QWidget* par
         mirror.bind(c.id, w);
     }
 
-    on_other_sites_window_created(app_);
+    on_other_sites_window_created(ui_, other_sites_);
     mirror.sync_now();
 }
 
 QWidget* OtherSitesWindow::control(ControlId id) const {
     switch (id) {
-        case ControlId::其他网盘_标签1:
+        case ControlId::SitesHintLabel:
             return label_;
-        case ControlId::其他网盘_编辑框1:
+        case ControlId::SitesBox:
             return edit_;
-        case ControlId::其他网盘_按钮1:
+        case ControlId::SitesOkButton:
             return button_;
         default:
             return nullptr;

@@ -3,26 +3,27 @@
 
 #include <QDialog>
 
-// moc cannot read the Chinese control names.
-#ifndef Q_MOC_RUN
-#include "runtime/control_ids.h"
-#endif
+#include "base/text.h"
+#include "state/control_ids.h"
 
 namespace tolvani {
 
-struct App;
 class ControlMirror;
+class ControlServices;
 
 class OtherSitesWindow final : public QDialog {
     Q_OBJECT
   public:
-    // Builds the controls and runs the window's created event (the box shows OtherSites).
-    OtherSitesWindow(App& app, ControlMirror& mirror, QWidget* parent = nullptr);
+    // Builds the controls and runs the window's created event (the box shows other_sites).
+    // Saving replaces other_sites, which must outlive the window.
+    OtherSitesWindow(ControlServices& ui, Text& other_sites, ControlMirror& mirror,
+                     QWidget* parent = nullptr);
 
     QWidget* control(ControlId id) const;
 
   private:
-    App& app_;
+    ControlServices& ui_;
+    Text& other_sites_;
     QWidget* label_ = nullptr;
     QWidget* edit_ = nullptr;
     QWidget* button_ = nullptr;

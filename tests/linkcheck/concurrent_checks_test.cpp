@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/app_state.h"
 #include "linkcheck/link_check.h"
 #include "results/result_commands.h"
 #include "search/search_command.h"
 #include "search/search_worker.h"
-#include "search/service_table.h"
+#include "state/app_state.h"
+#include "state/result_lists.h"
+#include "state/service_table.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/search_host.h"
 #include "tools/standin/standin_engine.h"
@@ -50,41 +51,41 @@ TEST(ConcurrentChecks, TwoChecksAndASearchRunSideBySide) {
     {
         test::RecordingDesktop desktop;
         App app(&desktop);
-        fill_service_table(app);
+        fill_service_table(app.ServiceTable);
         app.LinkPageUtf8 = 1;
-        app.ui.set_text(C::编辑框1, "abc");
-        app.ui.set_text(C::编辑框3, "2");
-        for (ControlId box : {C::选择框_华为, C::选择框_迅雷, C::选择框_旋风}) app.ui.set_checked(box, true);
+        app.ui.set_text(C::KeywordBox, "abc");
+        app.ui.set_text(C::PageCountBox, "2");
+        for (ControlId box : {C::HuaweiBox, C::XunleiBox, C::XuanfengBox}) app.ui.set_checked(box, true);
         start_search(app);
         app.threads.wait_all();
-        ASSERT_EQ(app.ui.row_count(C::超级列表框1), 60);
+        ASSERT_EQ(app.ui.row_count(C::FullResultList), 60);
 
         // The filtered view holds a copy of every row; two checks go over it while search
         // workers refill the (hidden) full list. A new search would show the full list
         // again, and a check takes the list shown once its probe is done.
-        filter_results(app);
-        ASSERT_EQ(shown_list(app), C::超级列表框2);
-        app.ui.delete_all_rows(C::超级列表框1);
+        filter_results(app.ui);
+        ASSERT_EQ(shown_list(app.ui), C::FilteredResultList);
+        app.ui.delete_all_rows(C::FullResultList);
         app.ResultCounter = 0;
-        app.ui.set_text(C::编辑框1, "xyz");
+        app.ui.set_text(C::KeywordBox, "xyz");
         check_all_links(app);
         for (const char* parameter : {"2.N.*", "3.N.*", "4.N.*"})
-            app.threads.start([&app, parameter] { search_worker(app, parameter); });
+            app.threads.start([&app, parameter] { search_in_window(app, parameter); });
         check_all_links(app);
         app.threads.wait_all();
 
-        const std::vector<ResultRow> checked = app.ui.rows(C::超级列表框2);
+        const std::vector<ResultRow> checked = app.ui.rows(C::FilteredResultList);
         ASSERT_EQ(checked.size(), 60u);
         for (const ResultRow& row : checked) {
-            const std::string link = row[2];
+            const std::string link = row.link;
             const std::string path = link.substr(link.find('/', 7), link.find('?') - link.find('/', 7));
-            EXPECT_EQ(row[3], gone(path) ? "2" : "1") << link;
+            EXPECT_EQ(row.link_state, gone(path) ? "2" : "1") << link;
         }
-        const std::vector<ResultRow> searched = app.ui.rows(C::超级列表框1);
+        const std::vector<ResultRow> searched = app.ui.rows(C::FullResultList);
         ASSERT_EQ(searched.size(), 60u);
         for (std::size_t r = 0; r < searched.size(); ++r) {
-            EXPECT_EQ(searched[r][0], std::to_string(r + 1));
-            EXPECT_NE(searched[r][1].find("xyz"), std::string::npos);
+            EXPECT_EQ(searched[r].number, std::to_string(r + 1));
+            EXPECT_NE(searched[r].title.find("xyz"), std::string::npos);
         }
     }
 

@@ -58,12 +58,12 @@ TEST_F(HostilePagesTest, EveryRowGetsTheDefinedMark) {
     };
     std::vector<Text> expected;
     for (const Case& c : cases) {
-        add_row(ControlId::超级列表框1, server.add(c.path, c.page));
+        add_row(ControlId::FullResultList, server.add(c.path, c.page));
         expected.push_back(c.state);
     }
 
     check_all_links_now(app);
-    EXPECT_EQ(column(ControlId::超级列表框1, 3), expected);
+    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), expected);
     EXPECT_EQ(app.LinkPageUtf8.load(), 1);
     EXPECT_TRUE(desktop.messages().empty());
     EXPECT_EQ(server.requests().size(), std::size(cases) + 1);  // the probe and every row, once

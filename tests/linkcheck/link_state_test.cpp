@@ -3,7 +3,8 @@
 
 #include <memory>
 
-#include "runtime/url_decode.h"
+#include "base/url_decode.h"
+#include "linkcheck/link_state.h"
 #include "tests/linkcheck/linkcheck_fixture.h"
 
 namespace tolvani::test {
@@ -35,7 +36,12 @@ class LinkStateTest : public LinkCheckTest {
   protected:
     Text state_of(std::string_view body, bool gbk_page, int flag) {
         app.LinkPageUtf8.store(flag);
-        return link_state(app, server.add("/page", page_bytes(body, gbk_page)));
+        return state_at(server.add("/page", page_bytes(body, gbk_page)));
+    }
+    // The cell text a check of url writes, in the code page the last probe decided.
+    Text state_at(std::string_view url) {
+        const PageEncoding encoding = app.LinkPageUtf8.load() == 1 ? PageEncoding::Utf8 : PageEncoding::Gbk;
+        return Text(link_state_text(link_state(url, encoding)));
     }
 };
 
@@ -65,13 +71,13 @@ TEST_F(LinkStateTest, PercentEscapesAreDecodedBeforeTheTitleIsRead) {
 }
 
 TEST_F(LinkStateTest, LinksWithoutAPageReadAlive) {
-    EXPECT_EQ(link_state(app, ""), "1");
-    EXPECT_EQ(link_state(app, server.url("/missing")), "1");
+    EXPECT_EQ(state_at(""), "1");
+    EXPECT_EQ(state_at(server.url("/missing")), "1");
     EXPECT_EQ(server.requests(), std::vector<std::string>{"/missing"});  // the empty link fetches nothing
     auto stopped = std::make_unique<PageServer>();
     const std::string unreachable = stopped->url("/x");
     stopped.reset();
-    EXPECT_EQ(link_state(app, unreachable), "1");
+    EXPECT_EQ(state_at(unreachable), "1");
 }
 
 TEST(UrlDecodeTest, DecodesEscapesAndKeepsStrayPercents) {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/files.h"
 #include "results/result_commands.h"
-#include "runtime/files.h"
 #include "tests/results/results_fixture.h"
 
 namespace tolvani::test {
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 class ExportTest : public ResultsTest {
   protected:
-    void set_keyword(std::string_view keyword) { app.ui.set_text_from_view(ControlId::编辑框1, keyword); }
+    void set_keyword(std::string_view keyword) { app.ui.set_text_from_view(ControlId::KeywordBox, keyword); }
     fs::path file(std::string_view utf8_name) const {
         return run_dir.path() / fs::path(std::u8string(utf8_name.begin(), utf8_name.end()));
     }
@@ -38,7 +38,7 @@ class ExportTest : public ResultsTest {
 
 TEST_F(ExportTest, EmptyListsGiveOnlyTheSeparatorAndTheFileIsShown) {
     set_keyword(G("电影"));
-    export_results(app);
+    export_results(app.ui);
     const fs::path path = file("电影_导出.txt");
     EXPECT_EQ(read_file(path), G("筛选后：") + "\r\n\r\n");
     EXPECT_EQ(read_file(path).size(), 12u);
@@ -49,26 +49,26 @@ TEST_F(ExportTest, EmptyListsGiveOnlyTheSeparatorAndTheFileIsShown) {
 }
 
 TEST_F(ExportTest, BothListsAreWrittenWhateverIsShownAndAFilterSurvivesANewSearch) {
-    add_row(ControlId::超级列表框1, G("电影  合集 "), "https://pan.baidu.com/s/1", "1");
-    add_row(ControlId::超级列表框1, G("音乐"), "https://pan.baidu.com/s/2");
-    app.ui.set_text_from_view(ControlId::编辑框2, G("音乐"));
-    filter_results(app);
+    add_row(ControlId::FullResultList, G("电影  合集 "), "https://pan.baidu.com/s/1", "1");
+    add_row(ControlId::FullResultList, G("音乐"), "https://pan.baidu.com/s/2");
+    app.ui.set_text_from_view(ControlId::FilterBox, G("音乐"));
+    filter_results(app.ui);
     // A new search empties and shows the full list but leaves the filtered one alone.
-    app.ui.delete_all_rows(ControlId::超级列表框1);
-    app.ui.set_visible(ControlId::超级列表框1, true);
-    app.ui.set_visible(ControlId::超级列表框2, false);
-    add_row(ControlId::超级列表框1, "new", "https://x/1");
+    app.ui.delete_all_rows(ControlId::FullResultList);
+    app.ui.set_visible(ControlId::FullResultList, true);
+    app.ui.set_visible(ControlId::FilteredResultList, false);
+    add_row(ControlId::FullResultList, "new", "https://x/1");
     set_keyword("k");
 
-    export_results(app);
+    export_results(app.ui);
     EXPECT_EQ(read_file(file("k_导出.txt")), "new      https://x/1\r\n\r\n" + G("筛选后：") + "\r\n\r\n" +
                                                  G("音乐") + "      https://pan.baidu.com/s/2\r\n\r\n");
 
     // Exporting again replaces the file whole; titles with spaces are written unchanged.
-    app.ui.delete_all_rows(ControlId::超级列表框2);
-    app.ui.delete_all_rows(ControlId::超级列表框1);
-    add_row(ControlId::超级列表框1, G("电影  合集 "), "l");
-    export_results(app);
+    app.ui.delete_all_rows(ControlId::FilteredResultList);
+    app.ui.delete_all_rows(ControlId::FullResultList);
+    add_row(ControlId::FullResultList, G("电影  合集 "), "l");
+    export_results(app.ui);
     EXPECT_EQ(read_file(file("k_导出.txt")),
               G("电影  合集 ") + "      l\r\n\r\n" + G("筛选后：") + "\r\n\r\n");
 }
@@ -87,8 +87,8 @@ TEST_F(ExportTest, KeywordsCannotLeaveTheRunDirectory) {
     };
     for (const Case& c : cases) {
         set_keyword(c.keyword);
-        EXPECT_EQ(export_path(app), file(c.file)) << c.file;
-        export_results(app);
+        EXPECT_EQ(export_path(app.ui), file(c.file)) << c.file;
+        export_results(app.ui);
         EXPECT_EQ(read_file(file(c.file)), G("筛选后：") + "\r\n\r\n") << c.file;
     }
     for (const fs::path& p : files_in_run_dir()) EXPECT_EQ(p.parent_path(), run_dir.path()) << p;
@@ -99,7 +99,7 @@ TEST_F(ExportTest, AReadOnlyRunDirectoryIsReportedAndOpensNoFileManager) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     set_keyword("k");
     ASSERT_EQ(chmod(run_dir.path().c_str(), 0555), 0);
-    export_results(app);
+    export_results(app.ui);
     chmod(run_dir.path().c_str(), 0755);
     expect_failed_export(file("k_导出.txt"));
 }
@@ -107,7 +107,7 @@ TEST_F(ExportTest, AReadOnlyRunDirectoryIsReportedAndOpensNoFileManager) {
 TEST_F(ExportTest, ANameTakenByAFolderIsReportedAndOpensNoFileManager) {
     set_keyword("k");
     ASSERT_TRUE(fs::create_directory(file("k_导出.txt")));
-    export_results(app);
+    export_results(app.ui);
     expect_failed_export(file("k_导出.txt"));
 }
 

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/settings_file.h"
-#include "runtime/files.h"
+#include "base/files.h"
+#include "state/settings_file.h"
 #include "tests/results/results_fixture.h"
 
 namespace tolvani::test {
@@ -21,11 +21,11 @@ class OtherSitesTest : public ResultsTest {
     OtherSitesTest() {
         // The window, while open, shows what the test types and presses 确定 if asked.
         desktop.on_load_window = [this](WindowId) {
-            on_other_sites_window_created(app);
-            shown_text = app.ui.text(ControlId::其他网盘_编辑框1);
+            on_other_sites_window_created(app.ui, app.OtherSites);
+            shown_text = app.ui.text(ControlId::SitesBox);
             if (!typed) return;
-            app.ui.set_text_from_view(ControlId::其他网盘_编辑框1, *typed);
-            save_other_sites(app);
+            app.ui.set_text_from_view(ControlId::SitesBox, *typed);
+            save_other_sites(app.ui, app.OtherSites);
         };
     }
 
@@ -33,15 +33,15 @@ class OtherSitesTest : public ResultsTest {
     // no text, closes it with the close box).
     void open_and_type(std::optional<Text> text) {
         typed = std::move(text);
-        app.ui.set_checked_from_view(ControlId::选择框1, true);
-        open_other_sites_window(app);
+        app.ui.set_checked_from_view(ControlId::OtherSitesBox, true);
+        open_other_sites_window(app.ui);
     }
 
     void expect_failed_save() const {
         ASSERT_EQ(desktop.messages().size(), 1u);
         EXPECT_EQ(desktop.messages()[0].text, G("保存失败：无法写入文件 " + settings().string()));
         EXPECT_THAT(desktop.destroyed_windows(), IsEmpty());
-        EXPECT_EQ(app.ui.text(ControlId::其他网盘_编辑框1), "new");  // the text as typed
+        EXPECT_EQ(app.ui.text(ControlId::SitesBox), "new");  // the text as typed
         // Serves this session all the same.
         EXPECT_EQ(app.OtherSites, "new");
     }
@@ -57,12 +57,12 @@ TEST_F(OtherSitesTest, SavedTextIsStoredAsItsOwnBytesAndShownOnReopening) {
     EXPECT_EQ(shown_text, "old.example");
     EXPECT_EQ(app.OtherSites, G("pan.quark.cn;网盘.cn"));
     EXPECT_EQ(read_file(settings()), G("pan.quark.cn;网盘.cn"));
-    EXPECT_THAT(desktop.destroyed_windows(), ElementsAre(WindowId::其他网盘));
+    EXPECT_THAT(desktop.destroyed_windows(), ElementsAre(WindowId::OtherSites));
     EXPECT_TRUE(desktop.messages().empty());
 
     open_and_type(std::nullopt);  // reopened and closed with the close box
     EXPECT_EQ(shown_text, G("pan.quark.cn;网盘.cn"));
-    EXPECT_EQ(app.ui.checked(ControlId::选择框1), true);
+    EXPECT_EQ(app.ui.checked(ControlId::OtherSitesBox), true);
 }
 
 TEST_F(OtherSitesTest, AFinalSemicolonIsRefusedOnlyWhenItIsTheVeryLastCharacter) {
@@ -75,7 +75,7 @@ TEST_F(OtherSitesTest, AFinalSemicolonIsRefusedOnlyWhenItIsTheVeryLastCharacter)
     EXPECT_EQ(app.OtherSites, "a");
     EXPECT_EQ(read_file(settings()), "a");
     EXPECT_THAT(desktop.destroyed_windows(), IsEmpty());
-    EXPECT_EQ(app.ui.text(ControlId::其他网盘_编辑框1), "a;b;");  // the text as typed
+    EXPECT_EQ(app.ui.text(ControlId::SitesBox), "a;b;");  // the text as typed
 
     for (const Text& accepted : {Text("a;b; "), Text("a;b;\r\n"), Text("")}) {
         open_and_type(accepted);
@@ -94,12 +94,12 @@ TEST_F(OtherSitesTest, LineBreaksAreStoredAsCrLfAndStayInsideOneEntry) {
 
 TEST_F(OtherSitesTest, UntickingOpensNothingAndTheCloseBoxSavesNothing) {
     app.OtherSites = "keep";
-    app.ui.set_checked_from_view(ControlId::选择框1, false);
-    open_other_sites_window(app);
+    app.ui.set_checked_from_view(ControlId::OtherSitesBox, false);
+    open_other_sites_window(app.ui);
     EXPECT_THAT(desktop.loaded_windows(), IsEmpty());
 
     open_and_type(std::nullopt);
-    EXPECT_THAT(desktop.loaded_windows(), ElementsAre(WindowId::其他网盘));
+    EXPECT_THAT(desktop.loaded_windows(), ElementsAre(WindowId::OtherSites));
     EXPECT_EQ(app.OtherSites, "keep");
     EXPECT_FALSE(fs::exists(settings()));
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/temp_dir.h"
@@ -20,15 +20,15 @@ class ResultsTest : public ::testing::Test {
     // Appends a row to a result list as the search worker or the filter would.
     void add_row(ControlId list, std::string_view title, std::string_view link, std::string_view state = "") {
         const int row = app.ui.insert_row(list);
-        app.ui.set_cell_text(list, row, 0, std::to_string(row + 1));
-        app.ui.set_cell_text(list, row, 1, title);
-        app.ui.set_cell_text(list, row, 2, link);
-        app.ui.set_cell_text(list, row, 3, state);
+        app.ui.set_cell_text(list, row, ResultColumn::Number, std::to_string(row + 1));
+        app.ui.set_cell_text(list, row, ResultColumn::Title, title);
+        app.ui.set_cell_text(list, row, ResultColumn::Link, link);
+        app.ui.set_cell_text(list, row, ResultColumn::LinkState, state);
     }
 
     void show_filtered_view() {
-        app.ui.set_visible(ControlId::超级列表框1, false);
-        app.ui.set_visible(ControlId::超级列表框2, true);
+        app.ui.set_visible(ControlId::FullResultList, false);
+        app.ui.set_visible(ControlId::FilteredResultList, true);
     }
 
     TempDir run_dir;

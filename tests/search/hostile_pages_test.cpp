@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
+#include "search/search_command.h"
 #include "search/search_notice.h"
 #include "search/search_worker.h"
-#include "search/service_table.h"
+#include "state/app_state.h"
+#include "state/service_table.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/search_host.h"
@@ -52,19 +53,19 @@ class HostilePagesTest : public ::testing::Test {
         const int port = engine_.start();
         ASSERT_GT(port, 0);
         host_.emplace(port);
-        fill_service_table(app_);
+        fill_service_table(app_.ServiceTable);
     }
 
     // Searches one page of the page stored under keyword; gives the (title, link) rows.
     std::vector<std::pair<Text, Text>> search(const std::string& keyword) {
-        app_.ui.delete_all_rows(C::超级列表框1);
+        app_.ui.delete_all_rows(C::FullResultList);
         app_.ResultCounter = 0;
         app_.report.clear();
-        app_.ui.set_text(C::编辑框1, keyword);
-        app_.ui.set_text(C::编辑框3, "1");
-        search_worker(app_, "3.N.*");
+        app_.ui.set_text(C::KeywordBox, keyword);
+        app_.ui.set_text(C::PageCountBox, "1");
+        search_in_window(app_, "3.N.*");
         std::vector<std::pair<Text, Text>> rows;
-        for (const ResultRow& row : app_.ui.rows(C::超级列表框1)) rows.emplace_back(row[1], row[2]);
+        for (const ResultRow& row : app_.ui.rows(C::FullResultList)) rows.emplace_back(row.title, row.link);
         return rows;
     }
 
@@ -132,8 +133,8 @@ TEST_F(HostilePagesTest, OddPagesGiveTheDefinedRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
         EXPECT_EQ(search(c.keyword), c.rows);
-        EXPECT_EQ(app_.ui.text(C::标签5) == verification_notice(), c.verification);
-        EXPECT_EQ(app_.ui.text(C::标签2), G("资源数：") + std::to_string(c.rows.size()));
+        EXPECT_EQ(app_.ui.text(C::NoticeLabel) == verification_notice(), c.verification);
+        EXPECT_EQ(app_.ui.text(C::CountLabel), G("资源数：") + std::to_string(c.rows.size()));
         EXPECT_FALSE(app_.SearchLock.held());
     }
 }
@@ -171,15 +172,16 @@ TEST_F(HostilePagesTest, TenMegabytePageGivesTenThousandNumberedRows) {
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kBlocks));
     for (int r = 0; r < kBlocks; ++r) {
         const std::string n = std::to_string(r + 1);
-        if (app_.ui.cell_text(C::超级列表框1, r, 0) != n || rows[r].first != G("资源") + n ||
-            rows[r].second != "http://h/" + n + "?a=1&b=2") {
-            ADD_FAILURE() << "row " << r << ": " << app_.ui.cell_text(C::超级列表框1, r, 0) << " | "
+        if (app_.ui.cell_text(C::FullResultList, r, ResultColumn::Number) != n ||
+            rows[r].first != G("资源") + n || rows[r].second != "http://h/" + n + "?a=1&b=2") {
+            ADD_FAILURE() << "row " << r << ": "
+                          << app_.ui.cell_text(C::FullResultList, r, ResultColumn::Number) << " | "
                           << rows[r].second;
             break;
         }
     }
-    EXPECT_EQ(app_.ui.text(C::标签2), G("资源数：10000"));
-    EXPECT_FALSE(app_.ui.disabled(C::编辑框2));
+    EXPECT_EQ(app_.ui.text(C::CountLabel), G("资源数：10000"));
+    EXPECT_FALSE(app_.ui.disabled(C::FilterBox));
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 
 #include <thread>
 
-#include "app/app_state.h"
 #include "search/search_command.h"
 #include "search/search_notice.h"
 #include "search/search_worker.h"
-#include "search/service_table.h"
+#include "state/app_state.h"
+#include "state/service_table.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/search_host.h"
@@ -42,12 +42,12 @@ class SearchNoticeTest : public ::testing::Test {
         const int port = engine_.start();
         ASSERT_GT(port, 0);
         host_.emplace(port);
-        fill_service_table(app_);
+        fill_service_table(app_.ServiceTable);
     }
 
     void search(const char* keyword, const char* pages, std::initializer_list<ControlId> boxes) {
-        app_.ui.set_text(C::编辑框1, keyword);
-        app_.ui.set_text(C::编辑框3, pages);
+        app_.ui.set_text(C::KeywordBox, keyword);
+        app_.ui.set_text(C::PageCountBox, pages);
         for (int i = 1; i <= 22; ++i) app_.ui.set_checked(service_check_box(i), false);
         for (ControlId box : boxes) app_.ui.set_checked(box, true);
         start_search(app_);
@@ -61,28 +61,28 @@ class SearchNoticeTest : public ::testing::Test {
 };
 
 TEST_F(SearchNoticeTest, VerificationPageShowsANoticeUntilTheNextSearch) {
-    search("verify", "2", {C::选择框_百度});
-    EXPECT_EQ(app_.ui.text(C::标签5), verification_notice());
-    EXPECT_EQ(app_.ui.row_count(C::超级列表框1), 0);
+    search("verify", "2", {C::BaiduBox});
+    EXPECT_EQ(app_.ui.text(C::NoticeLabel), verification_notice());
+    EXPECT_EQ(app_.ui.row_count(C::FullResultList), 0);
     EXPECT_TRUE(desktop_.messages().empty());
-    EXPECT_EQ(app_.ui.tooltip(C::标签2), G("百度网盘：0 条，2 页，遇到验证 2 次"));
+    EXPECT_EQ(app_.ui.tooltip(C::CountLabel), G("百度网盘：0 条，2 页，遇到验证 2 次"));
 
-    search("abc", "1", {C::选择框_百度});
-    EXPECT_EQ(app_.ui.text(C::标签5), G(kHint));
-    EXPECT_EQ(app_.ui.tooltip(C::标签2), G("百度网盘：2 条，1 页"));
+    search("abc", "1", {C::BaiduBox});
+    EXPECT_EQ(app_.ui.text(C::NoticeLabel), G(kHint));
+    EXPECT_EQ(app_.ui.tooltip(C::CountLabel), G("百度网盘：2 条，1 页"));
 }
 
 TEST_F(SearchNoticeTest, NoticeGoesWhenALaterPageHasResults) {
-    search("late", "2", {C::选择框_百度});
-    EXPECT_EQ(app_.ui.text(C::标签5), G(kHint));
-    EXPECT_EQ(app_.ui.tooltip(C::标签2), G("百度网盘：2 条，2 页，遇到验证 1 次"));
+    search("late", "2", {C::BaiduBox});
+    EXPECT_EQ(app_.ui.text(C::NoticeLabel), G(kHint));
+    EXPECT_EQ(app_.ui.tooltip(C::CountLabel), G("百度网盘：2 条，2 页，遇到验证 1 次"));
 }
 
 TEST_F(SearchNoticeTest, TooltipListsEveryTargetInSearchOrder) {
     app_.OtherSites = "my.example";
-    app_.ui.set_checked(C::选择框1, true);
-    search("abc", "1", {C::选择框_华为});
-    const Text tooltip = app_.ui.tooltip(C::标签2);
+    app_.ui.set_checked(C::OtherSitesBox, true);
+    search("abc", "1", {C::HuaweiBox});
+    const Text tooltip = app_.ui.tooltip(C::CountLabel);
     // Targets take the search lock in no promised order; both lines are there.
     EXPECT_NE(tooltip.find(G("华为网盘：2 条，1 页")), std::string::npos);
     EXPECT_NE(tooltip.find(G("my.example：2 条，1 页")), std::string::npos);
@@ -105,10 +105,10 @@ TEST(SearchNotice, FinalUrlOfAVerificationRedirectIsRecognised) {
 
     test::RecordingDesktop desktop;
     App app(&desktop);
-    app.ui.set_text(C::编辑框1, "abc");
-    app.ui.set_text(C::编辑框3, "1");
-    search_worker(app, "1.N.*");
-    EXPECT_EQ(app.ui.text(C::标签5), verification_notice());
+    app.ui.set_text(C::KeywordBox, "abc");
+    app.ui.set_text(C::PageCountBox, "1");
+    search_in_window(app, "1.N.*");
+    EXPECT_EQ(app.ui.text(C::NoticeLabel), verification_notice());
     ASSERT_EQ(app.report.targets().size(), 1u);
     EXPECT_EQ(app.report.targets()[0].verification_pages, 1);
 
@@ -119,8 +119,10 @@ TEST(SearchNotice, FinalUrlOfAVerificationRedirectIsRecognised) {
 
 TEST(SearchNotice, RecognisesBothSigns) {
     EXPECT_TRUE(is_verification_page("http://www.sogou.com/antispider/?from=x", ""));
-    EXPECT_TRUE(is_verification_page("", G("<p>请输入验证码</p>")));
-    EXPECT_FALSE(is_verification_page("http://www.sogou.com/web?query=x", G("<p>没有找到结果</p>")));
+    // The page is read as received (UTF-8), up to its first zero byte.
+    EXPECT_TRUE(is_verification_page("", "<p>请输入验证码</p>"));
+    EXPECT_FALSE(is_verification_page("", std::string("<p>\0请输入验证码</p>", 22)));
+    EXPECT_FALSE(is_verification_page("http://www.sogou.com/web?query=x", "<p>没有找到结果</p>"));
 }
 
 }  // namespace

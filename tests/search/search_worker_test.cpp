@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/app_state.h"
 #include "app/lifecycle.h"
 #include "search/search_command.h"
 #include "search/search_worker.h"
-#include "search/service_table.h"
+#include "state/app_state.h"
+#include "state/service_table.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/search_host.h"
@@ -31,13 +31,13 @@ class SearchWorkerTest : public ::testing::Test {
         port_ = engine_.start();
         ASSERT_GT(port_, 0);
         host_.emplace(port_);
-        fill_service_table(app_);
+        fill_service_table(app_.ServiceTable);
     }
 
     void search(std::string_view keyword, std::string_view pages, std::string_view parameter) {
-        app_.ui.set_text(C::编辑框1, keyword);
-        app_.ui.set_text(C::编辑框3, pages);
-        search_worker(app_, Text(parameter));
+        app_.ui.set_text(C::KeywordBox, keyword);
+        app_.ui.set_text(C::PageCountBox, pages);
+        search_in_window(app_, Text(parameter));
     }
 
     std::vector<std::string> targets() const {
@@ -46,19 +46,21 @@ class SearchWorkerTest : public ::testing::Test {
         return out;
     }
 
-    Text cell(int row, int column) const { return app_.ui.cell_text(C::超级列表框1, row, column); }
+    Text cell(int row, ResultColumn column) const {
+        return app_.ui.cell_text(C::FullResultList, row, column);
+    }
 
     // Ends filter controls off and a count label that a finished worker must restore.
     void dirty_end_state() {
-        app_.ui.set_disabled(C::编辑框2, true);
-        app_.ui.set_visible(C::超级按钮1, false);
-        app_.ui.set_text(C::标签2, "");
+        app_.ui.set_disabled(C::FilterBox, true);
+        app_.ui.set_visible(C::FilterButton, false);
+        app_.ui.set_text(C::CountLabel, "");
     }
 
     void expect_end_state(int rows) {
-        EXPECT_EQ(app_.ui.text(C::标签2), G("资源数：") + std::to_string(rows));
-        EXPECT_FALSE(app_.ui.disabled(C::编辑框2));
-        EXPECT_TRUE(app_.ui.visible(C::超级按钮1));
+        EXPECT_EQ(app_.ui.text(C::CountLabel), G("资源数：") + std::to_string(rows));
+        EXPECT_FALSE(app_.ui.disabled(C::FilterBox));
+        EXPECT_TRUE(app_.ui.visible(C::FilterButton));
         EXPECT_FALSE(app_.SearchLock.held());
     }
 
@@ -95,23 +97,24 @@ TEST_F(SearchWorkerTest, PageCountIsReadAsANumberCutTowardZero) {
         dirty_end_state();
         search("abc", c.pages, "3.N.*");
         EXPECT_EQ(engine_.queries().size(), c.queries);
-        expect_end_state(app_.ui.row_count(C::超级列表框1));
+        expect_end_state(app_.ui.row_count(C::FullResultList));
     }
 }
 
 TEST_F(SearchWorkerTest, FillsRowsInPageOrderWithRunningNumbers) {
     search("abc", "2", "9.N.*");
     const int per_page = standin::Config{}.results_per_page;
-    ASSERT_EQ(app_.ui.row_count(C::超级列表框1), 2 * per_page);
+    ASSERT_EQ(app_.ui.row_count(C::FullResultList), 2 * per_page);
     for (int row = 0; row < 2 * per_page; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(cell(row, 0), std::to_string(row + 1));
-        EXPECT_EQ(cell(row, 3), "");
+        EXPECT_EQ(cell(row, ResultColumn::Number), std::to_string(row + 1));
+        EXPECT_EQ(cell(row, ResultColumn::LinkState), "");
         const int page = row / per_page + 1;
-        EXPECT_EQ(cell(row, 1), G("abc 资源合集 第" + std::to_string(page) + "页第" +
-                                  std::to_string(row % per_page + 1) + "个 分享"));
-        EXPECT_EQ(cell(row, 2).find("&amp;"), std::string::npos);
-        EXPECT_NE(cell(row, 2).find("from=search&p=" + std::to_string(page)), std::string::npos);
+        EXPECT_EQ(cell(row, ResultColumn::Title), G("abc 资源合集 第" + std::to_string(page) + "页第" +
+                                                    std::to_string(row % per_page + 1) + "个 分享"));
+        EXPECT_EQ(cell(row, ResultColumn::Link).find("&amp;"), std::string::npos);
+        EXPECT_NE(cell(row, ResultColumn::Link).find("from=search&p=" + std::to_string(page)),
+                  std::string::npos);
     }
     expect_end_state(2 * per_page);
 }
@@ -145,21 +148,21 @@ class OddPagesTest : public SearchWorkerTest {
 
 TEST_F(OddPagesTest, CleansTitlesAndRewritesShareLinks) {
     search("clean", "1", "4.N.*");
-    ASSERT_EQ(app_.ui.row_count(C::超级列表框1), 5);
-    EXPECT_EQ(cell(0, 1), "abc x");
-    EXPECT_EQ(cell(0, 2), "http://h/a?a=1&b=2");
-    EXPECT_EQ(cell(1, 1), "abc");
-    EXPECT_EQ(cell(1, 2), "http://pan.baidu.com/share/link?uk=456&shareid=123");
-    EXPECT_EQ(cell(2, 2), "http://h/s?SHAREID=1&UK=99");  // "UK=" is not "uk="
-    EXPECT_EQ(cell(3, 2), "http://h/s?shareid=5&uk=7");   // numbers too short for the pattern
-    EXPECT_EQ(cell(4, 2), "http://pan.baidu.com/share/link?uk=456&fid=7&shareid=123");
+    ASSERT_EQ(app_.ui.row_count(C::FullResultList), 5);
+    EXPECT_EQ(cell(0, ResultColumn::Title), "abc x");
+    EXPECT_EQ(cell(0, ResultColumn::Link), "http://h/a?a=1&b=2");
+    EXPECT_EQ(cell(1, ResultColumn::Title), "abc");
+    EXPECT_EQ(cell(1, ResultColumn::Link), "http://pan.baidu.com/share/link?uk=456&shareid=123");
+    EXPECT_EQ(cell(2, ResultColumn::Link), "http://h/s?SHAREID=1&UK=99");  // "UK=" is not "uk="
+    EXPECT_EQ(cell(3, ResultColumn::Link), "http://h/s?shareid=5&uk=7");  // numbers too short for the pattern
+    EXPECT_EQ(cell(4, ResultColumn::Link), "http://pan.baidu.com/share/link?uk=456&fid=7&shareid=123");
 }
 
 TEST_F(OddPagesTest, CountLabelStepsWithEveryRow) {
     std::vector<Text> labels;
     app_.ui.set_change_listener([&] {
         app_.ui.take_changes();
-        const Text label = app_.ui.text(C::标签2);
+        const Text label = app_.ui.text(C::CountLabel);
         if (!label.empty() && (labels.empty() || labels.back() != label)) labels.push_back(label);
     });
     search("count", "2", "5.N.*");
@@ -167,15 +170,15 @@ TEST_F(OddPagesTest, CountLabelStepsWithEveryRow) {
     std::vector<Text> expected;
     for (int i = 1; i <= 5; ++i) expected.push_back(G("资源数：") + std::to_string(i));
     EXPECT_EQ(labels, expected);
-    for (int row = 0; row < 5; ++row) EXPECT_EQ(cell(row, 0), std::to_string(row + 1));
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(cell(row, ResultColumn::Number), std::to_string(row + 1));
 }
 
 TEST_F(SearchWorkerTest, ServicesAreSearchedOneAfterAnother) {
-    app_.ui.set_text(C::编辑框1, "abc");
-    app_.ui.set_text(C::编辑框3, "3");
-    app_.ui.set_checked(C::选择框_百度, true);
-    app_.ui.set_checked(C::选择框_华为, true);
-    app_.ui.set_checked(C::选择框_good, true);
+    app_.ui.set_text(C::KeywordBox, "abc");
+    app_.ui.set_text(C::PageCountBox, "3");
+    app_.ui.set_checked(C::BaiduBox, true);
+    app_.ui.set_checked(C::HuaweiBox, true);
+    app_.ui.set_checked(C::GooddiskBox, true);
     start_search(app_);
     app_.threads.wait_all();
 
@@ -213,13 +216,13 @@ TEST_F(TimeOutTest, APageThatTimesOutGivesNoRowsAndTheNextPageIsStillFetched) {
     search("abc", "2", "1.N.*");
     ASSERT_EQ(engine_.queries().size(), 2u);
     EXPECT_EQ(engine_.queries()[1].page, 2);
-    ASSERT_EQ(app_.ui.row_count(C::超级列表框1), 2);
-    EXPECT_EQ(cell(0, 0), "1");
-    EXPECT_NE(cell(0, 1).find(G("第2页")), std::string::npos);
+    ASSERT_EQ(app_.ui.row_count(C::FullResultList), 2);
+    EXPECT_EQ(cell(0, ResultColumn::Number), "1");
+    EXPECT_NE(cell(0, ResultColumn::Title).find(G("第2页")), std::string::npos);
     expect_end_state(2);
     ASSERT_EQ(app_.report.targets().size(), 1u);
     EXPECT_EQ(app_.report.targets()[0].timeouts, 1);
-    EXPECT_NE(app_.ui.tooltip(C::标签2).find(G("超时 1 次")), std::string::npos);
+    EXPECT_NE(app_.ui.tooltip(C::CountLabel).find(G("超时 1 次")), std::string::npos);
 }
 
 class SlowEngineTest : public SearchWorkerTest {
@@ -233,7 +236,7 @@ class SlowEngineTest : public SearchWorkerTest {
 };
 
 TEST_F(SlowEngineTest, ClosingTheWindowStopsASearchPromptly) {
-    app_.ui.set_text(C::编辑框1, "abc");
+    app_.ui.set_text(C::KeywordBox, "abc");
     for (int i = 1; i <= 22; ++i) app_.ui.set_checked(service_check_box(i), true);
     start_search(app_);
     for (int i = 0; i < 200 && engine_.queries().empty(); ++i)
@@ -244,7 +247,7 @@ TEST_F(SlowEngineTest, ClosingTheWindowStopsASearchPromptly) {
     on_main_window_destroyed(app_);
     const auto took = std::chrono::steady_clock::now() - begin;
     EXPECT_LT(took, std::chrono::seconds(2));
-    EXPECT_EQ(app_.ui.row_count(C::超级列表框1), 0);
+    EXPECT_EQ(app_.ui.row_count(C::FullResultList), 0);
     EXPECT_EQ(engine_.queries().size(), 1u);
     EXPECT_FALSE(app_.SearchLock.held());
 }

@@ -1,10 +1,10 @@
 #pragma once
 // GBK bytes from the UTF-8 literals the tests are written in.
-#include "runtime/codepage.h"
+#include "base/codepage.h"
 
 namespace tolvani::test {
 
-inline std::string G(std::string_view utf8_text) { return gbk(utf8_text); }
+inline std::string G(std::string_view utf8_text) { return utf8_to_gbk(utf8_text); }
 
 // Every double-byte GBK character (lead 0x81-0xFE, trail 0x40-0xFE but 0x7F), one after another.
 inline std::string all_double_byte_gbk() {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "runtime/desktop_services.h"
+#include "state/desktop_services.h"
 
 namespace tolvani::test {
 

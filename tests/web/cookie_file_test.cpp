@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "runtime/files.h"
+#include "base/files.h"
 #include "tests/support/temp_dir.h"
 #include "web/cookie_file.h"
 #include "web/cookie_store.h"

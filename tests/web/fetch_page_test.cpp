@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/threads.h"
+#include "base/threads.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/web/local_http_server.h"
 #include "web/cookie_store.h"

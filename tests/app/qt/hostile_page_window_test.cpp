@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/qt/main_window.h"
-#include "runtime/qt/qt_desktop_services.h"
-#include "runtime/qt/result_list_view.h"
+#include "state/app_state.h"
+#include "state/qt/qt_desktop_services.h"
+#include "state/qt/result_list_view.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/temp_dir.h"
 #include "tools/standin/standin_engine.h"
@@ -80,12 +80,12 @@ class HostilePageWindowTest : public ::testing::Test {
 
 TEST_F(HostilePageWindowTest, WindowKeepsHandlingEventsWhileTheWorkerTakesInTheRows) {
     ASSERT_GE(page_.size(), 10u * 1000 * 1000);
-    get<QCheckBox>(C::选择框_华为)->click();
-    auto* pages = get<QLineEdit>(C::编辑框3);
+    get<QCheckBox>(C::HuaweiBox)->click();
+    auto* pages = get<QLineEdit>(C::PageCountBox);
     pages->setFocus();
     pages->selectAll();
     test::type_text(pages, QStringLiteral("1"));
-    test::type_text(get<QLineEdit>(C::编辑框1), QStringLiteral("big"));
+    test::type_text(get<QLineEdit>(C::KeywordBox), QStringLiteral("big"));
 
     // Counted only while the worker runs: the GUI thread was free to handle them then.
     int ticks_while_searching = 0;
@@ -96,7 +96,7 @@ TEST_F(HostilePageWindowTest, WindowKeepsHandlingEventsWhileTheWorkerTakesInTheR
     });
     timer.start();
 
-    get<QPushButton>(C::按钮1)->click();
+    get<QPushButton>(C::SearchButton)->click();
     ASSERT_EQ(app_.threads.running_count(), 1u);
     bool queued_call_ran = false;
     QMetaObject::invokeMethod(
@@ -104,12 +104,12 @@ TEST_F(HostilePageWindowTest, WindowKeepsHandlingEventsWhileTheWorkerTakesInTheR
     // A generous bound: the call has to come through while the page is being worked on.
     EXPECT_TRUE(test::wait_until([&] { return queued_call_ran; }, 10000));
 
-    auto* view = get<ResultListView>(C::超级列表框1);
+    auto* view = get<ResultListView>(C::FullResultList);
     ASSERT_TRUE(test::wait_until([&] { return view->model()->rowCount() == kBlocks; }, 60000));
     ASSERT_TRUE(test::wait_until([&] { return app_.threads.running_count() == 0; }, 60000));
     EXPECT_GT(ticks_while_searching, 0);
     ASSERT_TRUE(test::wait_until([&] {
-        return get<QLabel>(C::标签2)->text() == QString::fromUtf8("资源数：") + QString::number(kBlocks);
+        return get<QLabel>(C::CountLabel)->text() == QString::fromUtf8("资源数：") + QString::number(kBlocks);
     }));
     EXPECT_EQ(view->model()->index(kBlocks - 1, 0).data().toString(), QString::number(kBlocks));
     EXPECT_EQ(view->model()->index(kBlocks - 1, 1).data().toString(),

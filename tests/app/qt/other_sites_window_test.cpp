@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "app/app_state.h"
 #include "app/qt/main_window.h"
 #include "results/qt/other_sites_window.h"
-#include "runtime/qt/qt_desktop_services.h"
+#include "state/app_state.h"
+#include "state/qt/qt_desktop_services.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/temp_dir.h"
@@ -48,9 +48,9 @@ TEST(OtherSitesWindowTest, OpensFromTheOtherBoxLaidOutAndClosesWithoutSaving) {
                          (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
             EXPECT_TRUE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
 
-            auto* label = qobject_cast<QLabel*>(dialog->control(C::其他网盘_标签1));
-            auto* box = qobject_cast<QPlainTextEdit*>(dialog->control(C::其他网盘_编辑框1));
-            auto* ok = qobject_cast<QPushButton*>(dialog->control(C::其他网盘_按钮1));
+            auto* label = qobject_cast<QLabel*>(dialog->control(C::SitesHintLabel));
+            auto* box = qobject_cast<QPlainTextEdit*>(dialog->control(C::SitesBox));
+            auto* ok = qobject_cast<QPushButton*>(dialog->control(C::SitesOkButton));
             ASSERT_TRUE(label && box && ok);
             EXPECT_EQ(label->geometry(), QRect(3, 9, 375, 32));
             EXPECT_EQ(box->geometry(), QRect(0, 42, 378, 118));
@@ -64,11 +64,12 @@ TEST(OtherSitesWindowTest, OpensFromTheOtherBoxLaidOutAndClosesWithoutSaving) {
             box->setPlainText(Q("changed.com"));
             dialog->close();  // the close box: nothing is saved
         });
-        window.control(C::选择框1)->setFocus();
-        qobject_cast<QCheckBox*>(window.control(C::选择框1))->click();  // returns when the window closed
+        window.control(C::OtherSitesBox)->setFocus();
+        qobject_cast<QCheckBox*>(window.control(C::OtherSitesBox))
+            ->click();  // returns when the window closed
 
         EXPECT_TRUE(inspected);
-        EXPECT_TRUE(app.ui.checked(C::选择框1));
+        EXPECT_TRUE(app.ui.checked(C::OtherSitesBox));
         EXPECT_EQ(app.OtherSites, G("甲.com;\r\nb.org"));
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "_url_.txt"));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

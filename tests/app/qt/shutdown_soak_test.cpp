@@ -32,10 +32,10 @@
 #include <string>
 #include <thread>
 
-#include "app/app_state.h"
 #include "app/qt/main_window.h"
-#include "runtime/qt/qt_desktop_services.h"
-#include "search/service_table.h"
+#include "state/app_state.h"
+#include "state/qt/qt_desktop_services.h"
+#include "state/service_table.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/temp_dir.h"
 #include "tools/standin/standin_engine.h"
@@ -239,23 +239,23 @@ TEST_F(ShutdownSoakTest, ClosingAtRandomMomentsAlwaysEndsPromptly) {
 
         for (int index : plan.services)
             qobject_cast<QCheckBox*>(window->control(service_check_box(index)))->click();
-        auto* pages_box = qobject_cast<QLineEdit*>(window->control(C::编辑框3));
+        auto* pages_box = qobject_cast<QLineEdit*>(window->control(C::PageCountBox));
         pages_box->setFocus();
         pages_box->selectAll();
         test::type_text(pages_box, Q("3"));
-        test::type_text(qobject_cast<QLineEdit*>(window->control(C::编辑框1)), Q("abc"));
+        test::type_text(qobject_cast<QLineEdit*>(window->control(C::KeywordBox)), Q("abc"));
         // Typed before the search, which keeps the filter box disabled until a worker ends.
-        test::type_text(qobject_cast<QLineEdit*>(window->control(C::编辑框2)), Q("第1页"));
-        qobject_cast<QPushButton*>(window->control(C::按钮1))->click();
+        test::type_text(qobject_cast<QLineEdit*>(window->control(C::FilterBox)), Q("第1页"));
+        qobject_cast<QPushButton*>(window->control(C::SearchButton))->click();
 
         bool closed = false;
         int rows_at_close = 0;
         MainWindow* w = window.get();
         QTimer::singleShot(plan.check_ms, w, [w] { trigger_menu_item(*w, "全部验证"); });
         QTimer::singleShot(plan.filter_ms, w,
-                           [w] { qobject_cast<QToolButton*>(w->control(C::超级按钮1))->click(); });
+                           [w] { qobject_cast<QToolButton*>(w->control(C::FilterButton))->click(); });
         QTimer::singleShot(plan.close_ms, w, [&, w] {
-            rows_at_close = app->ui.row_count(C::超级列表框1);
+            rows_at_close = app->ui.row_count(C::FullResultList);
             if (QApplication::activeModalWidget()) ++closes_over_a_box;
             watchdog.arm("closing the window");
             w->close();

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/app_state.h"
 #include "app/qt/main_window.h"
-#include "runtime/qt/qt_desktop_services.h"
-#include "runtime/qt/result_list_view.h"
+#include "state/app_state.h"
+#include "state/qt/qt_desktop_services.h"
+#include "state/qt/result_list_view.h"
 #include "tests/linkcheck/page_server.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/qt_test_helpers.h"
@@ -34,9 +34,9 @@ class LinkMenuTest : public ::testing::Test {
     }
 
     void add_row(const std::string& link) {
-        const int row = app.ui.insert_row(ControlId::超级列表框1);
-        app.ui.set_cell_text(ControlId::超级列表框1, row, 0, std::to_string(row + 1));
-        app.ui.set_cell_text(ControlId::超级列表框1, row, 2, link);
+        const int row = app.ui.insert_row(ControlId::FullResultList);
+        app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Number, std::to_string(row + 1));
+        app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Link, link);
     }
 
     void trigger_menu_item(const char* utf8_title) {
@@ -48,7 +48,7 @@ class LinkMenuTest : public ::testing::Test {
     // Column c of the full list as the window shows it.
     QStringList shown_column(int c) const {
         QAbstractItemModel* model =
-            qobject_cast<ResultListView*>(window->control(ControlId::超级列表框1))->model();
+            qobject_cast<ResultListView*>(window->control(ControlId::FullResultList))->model();
         QStringList out;
         for (int row = 0; row < model->rowCount(); ++row) out << model->index(row, c).data().toString();
         return out;
@@ -78,20 +78,20 @@ TEST_F(LinkMenuTest, CheckAllWarnsMarksAndCleansUp) {
 
     trigger_menu_item("清理无效");
     ASSERT_TRUE(test::wait_until([&] { return shown_column(0) == QStringList({"1", "3"}); }));
-    EXPECT_EQ(app.ui.row_count(ControlId::超级列表框1), 2);
+    EXPECT_EQ(app.ui.row_count(ControlId::FullResultList), 2);
 }
 
 // Closing the window while a check waits for a slow page ends the check at once.
 TEST_F(LinkMenuTest, ClosingDuringACheckStopsIt) {
     add_row(server.add("/probe", "<meta charset=utf-8><title>x</title>"));
     add_row(server.add("/slow", "<title>x</title>", true));
-    app.ui.set_selection_from_view(ControlId::超级列表框1, 1);
+    app.ui.set_selection_from_view(ControlId::FullResultList, 1);
     trigger_menu_item("验证地址");
     ASSERT_TRUE(server.wait_for_held_request());
     window->close();
     EXPECT_EQ(app.threads.running_count(), 0u);
     EXPECT_EQ(server.waiting(), 1);  // the slow page was never answered
-    EXPECT_EQ(app.ui.cell_text(ControlId::超级列表框1, 1, 3), "");
+    EXPECT_EQ(app.ui.cell_text(ControlId::FullResultList, 1, ResultColumn::LinkState), "");
 }
 
 }  // namespace

@@ -14,12 +14,12 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/app_state.h"
 #include "app/qt/main_window.h"
+#include "base/files.h"
 #include "results/qt/other_sites_window.h"
-#include "runtime/files.h"
-#include "runtime/qt/qt_desktop_services.h"
-#include "runtime/qt/result_list_view.h"
+#include "state/app_state.h"
+#include "state/qt/qt_desktop_services.h"
+#include "state/qt/result_list_view.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/temp_dir.h"
@@ -44,10 +44,10 @@ class ResultsWindowTest : public ::testing::Test {
     }
 
     void add_row(const char* utf8_title, const char* link) {
-        const int row = app.ui.insert_row(ControlId::超级列表框1);
-        app.ui.set_cell_text(ControlId::超级列表框1, row, 0, std::to_string(row + 1));
-        app.ui.set_cell_text(ControlId::超级列表框1, row, 1, G(utf8_title));
-        app.ui.set_cell_text(ControlId::超级列表框1, row, 2, link);
+        const int row = app.ui.insert_row(ControlId::FullResultList);
+        app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Number, std::to_string(row + 1));
+        app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Title, G(utf8_title));
+        app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Link, link);
     }
 
     template <typename T>
@@ -72,33 +72,35 @@ TEST_F(ResultsWindowTest, FilterButtonShowsTheMatchesAndEmptyingTheBoxReturnsToT
     add_row("电影 合集", "https://a/1");
     add_row("音乐", "https://a/2");
     add_row("老电影", "https://a/3");
-    ASSERT_TRUE(test::wait_until([&] { return view(ControlId::超级列表框1)->model()->rowCount() == 3; }));
+    ASSERT_TRUE(test::wait_until([&] { return view(ControlId::FullResultList)->model()->rowCount() == 3; }));
 
-    auto* filter_box = widget<QLineEdit>(ControlId::编辑框2);
+    auto* filter_box = widget<QLineEdit>(ControlId::FilterBox);
     test::type_text(filter_box, Q("电影"));
-    EXPECT_TRUE(view(ControlId::超级列表框1)->isVisible());  // typing does not filter
-    widget<QAbstractButton>(ControlId::超级按钮1)->click();
+    EXPECT_TRUE(view(ControlId::FullResultList)->isVisible());  // typing does not filter
+    widget<QAbstractButton>(ControlId::FilterButton)->click();
 
-    ASSERT_TRUE(test::wait_until([&] { return view(ControlId::超级列表框2)->isVisible(); }));
-    EXPECT_FALSE(view(ControlId::超级列表框1)->isVisible());
-    const QAbstractItemModel* model = view(ControlId::超级列表框2)->model();
+    ASSERT_TRUE(test::wait_until([&] { return view(ControlId::FilteredResultList)->isVisible(); }));
+    EXPECT_FALSE(view(ControlId::FullResultList)->isVisible());
+    const QAbstractItemModel* model = view(ControlId::FilteredResultList)->model();
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(1, 0).data().toString(), "2");
     EXPECT_EQ(model->index(1, 1).data().toString(), Q("老电影"));
     EXPECT_EQ(model->index(1, 2).data().toString(), "https://a/3");
-    EXPECT_TRUE(test::wait_until([&] { return widget<QLabel>(ControlId::标签2)->text() == Q("结果：2"); }));
+    EXPECT_TRUE(
+        test::wait_until([&] { return widget<QLabel>(ControlId::CountLabel)->text() == Q("结果：2"); }));
 
     filter_box->clear();
-    ASSERT_TRUE(test::wait_until([&] { return view(ControlId::超级列表框1)->isVisible(); }));
-    EXPECT_FALSE(view(ControlId::超级列表框2)->isVisible());
-    EXPECT_TRUE(test::wait_until([&] { return widget<QLabel>(ControlId::标签2)->text() == Q("资源数：3"); }));
+    ASSERT_TRUE(test::wait_until([&] { return view(ControlId::FullResultList)->isVisible(); }));
+    EXPECT_FALSE(view(ControlId::FilteredResultList)->isVisible());
+    EXPECT_TRUE(
+        test::wait_until([&] { return widget<QLabel>(ControlId::CountLabel)->text() == Q("资源数：3"); }));
 }
 
 TEST_F(ResultsWindowTest, MenuCopiesFromTheSelectedRowOfTheShownList) {
     add_row("电影 合集", "https://a/1");
     add_row("音乐", "https://a/2");
-    ASSERT_TRUE(test::wait_until([&] { return view(ControlId::超级列表框1)->model()->rowCount() == 2; }));
-    view(ControlId::超级列表框1)->selectRow(1);
+    ASSERT_TRUE(test::wait_until([&] { return view(ControlId::FullResultList)->model()->rowCount() == 2; }));
+    view(ControlId::FullResultList)->selectRow(1);
 
     test::ModalAnswerer answerer;
     trigger_menu_item("复制标题");
@@ -106,12 +108,12 @@ TEST_F(ResultsWindowTest, MenuCopiesFromTheSelectedRowOfTheShownList) {
     trigger_menu_item("复制地址");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://a/2");
 
-    widget<QLineEdit>(ControlId::编辑框2)->setText(Q("电影"));
-    widget<QAbstractButton>(ControlId::超级按钮1)->click();
-    ASSERT_TRUE(test::wait_until([&] { return view(ControlId::超级列表框2)->isVisible(); }));
+    widget<QLineEdit>(ControlId::FilterBox)->setText(Q("电影"));
+    widget<QAbstractButton>(ControlId::FilterButton)->click();
+    ASSERT_TRUE(test::wait_until([&] { return view(ControlId::FilteredResultList)->isVisible(); }));
     trigger_menu_item("复制标题");  // nothing selected in the filtered list yet
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
-    view(ControlId::超级列表框2)->selectRow(0);
+    view(ControlId::FilteredResultList)->selectRow(0);
     trigger_menu_item("复制标题");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), Q("电影 合集"));
 
@@ -135,8 +137,8 @@ TEST_F(ResultsWindowTest, SettingsWindowRefusesAFinalSemicolonThenSaves) {
         if (!dialog || window_seen) return;
         window_seen = true;
         EXPECT_EQ(dialog->windowTitle(), Q("设置-其他网盘"));
-        auto* box = qobject_cast<QPlainTextEdit*>(dialog->control(ControlId::其他网盘_编辑框1));
-        auto* ok = qobject_cast<QPushButton*>(dialog->control(ControlId::其他网盘_按钮1));
+        auto* box = qobject_cast<QPlainTextEdit*>(dialog->control(ControlId::SitesBox));
+        auto* ok = qobject_cast<QPushButton*>(dialog->control(ControlId::SitesOkButton));
         ASSERT_TRUE(box && ok);
         shown = box->toPlainText();
         box->setPlainText("pan.quark.cn;");
@@ -146,7 +148,7 @@ TEST_F(ResultsWindowTest, SettingsWindowRefusesAFinalSemicolonThenSaves) {
         ok->click();
     });
     user.start();
-    widget<QCheckBox>(ControlId::选择框1)->click();  // returns once the window has closed
+    widget<QCheckBox>(ControlId::OtherSitesBox)->click();  // returns once the window has closed
     user.stop();
 
     ASSERT_TRUE(window_seen);

@@ -1,0 +1,413 @@
+#include "base/codepage.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <opencc/Lexicon.hpp>
+#include <opencc/MarisaDict.hpp>
+
+#include "base/log.h"
+
+namespace tolvani {
+
+namespace {
+
+// Microsoft's tables: 0x80 is the euro sign in 936, as on Windows (GB18030 differs).
+// The bare names "windows-936"/"windows-950" are ambiguous aliases in ICU.
+const char* converter_name(CodePage page) {
+    switch (page) {
+        case CodePage::Gbk:
+            return "windows-936-2000";
+        case CodePage::Big5:
+            return "windows-950-2000";
+        case CodePage::Utf8:
+            break;
+    }
+    return "UTF-8";
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+// Converters are not thread-safe; each thread keeps its own, opened once. Every use
+// starts from a reset converter so that no state leaks from one text to the next.
+UConverter* thread_converter(CodePage page) {
+    thread_local ConverterPtr gbk_conv, utf8_conv, big5_conv;
+    ConverterPtr& slot = page == CodePage::Gbk ? gbk_conv : page == CodePage::Big5 ? big5_conv : utf8_conv;
+    if (!slot) {
+        UErrorCode status = U_ZERO_ERROR;
+        slot.reset(ucnv_open(converter_name(page), &status));
+        if (U_FAILURE(status)) {
+            slot.reset();
+        } else {
+            // Unmappable characters are reported to the caller, which puts its own default in.
+            ucnv_setFromUCallBack(slot.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        }
+    }
+    if (slot) ucnv_reset(slot.get());
+    return slot.get();
+}
+
+// Decodes every byte; the default callback turns invalid sequences into U+FFFD. With
+// offsets, each unit gets the byte offset of the character it came from.
+std::u16string icu_decode(std::string_view input, CodePage page, std::vector<std::int32_t>* offsets) {
+    if (offsets) offsets->clear();
+    UConverter* conv = thread_converter(page);
+    if (!conv || input.empty()) return {};
+    // One unit per byte is enough for these code pages; grow anyway should that ever fail.
+    std::u16string out(input.size() + 1, u'\0');
+    if (offsets) offsets->resize(out.size());
+    const char* source = input.data();
+    const char* const source_end = source + input.size();
+    std::size_t written = 0;
+    for (;;) {
+        UChar* const begin = reinterpret_cast<UChar*>(out.data()) + written;
+        UChar* target = begin;
+        const char* const chunk_start = source;
+        std::int32_t* chunk_offsets = offsets ? offsets->data() + written : nullptr;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(conv, &target, reinterpret_cast<UChar*>(out.data()) + out.size(), &source, source_end,
+                       chunk_offsets, true, &status);
+        const std::size_t produced = static_cast<std::size_t>(target - begin);
+        if (chunk_offsets) {
+            // ICU counts offsets from the start of this call's source.
+            const auto base = static_cast<std::int32_t>(chunk_start - input.data());
+            for (std::size_t k = 0; k < produced; ++k) chunk_offsets[k] += base;
+        }
+        written += produced;
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() * 2);
+            if (offsets) offsets->resize(out.size());
+            continue;
+        }
+        break;
+    }
+    out.resize(written);
+    if (offsets) offsets->resize(written);
+    return out;
+}
+
+// The character-by-character traditional-to-simplified table over GBK double-byte codes,
+// built once from OpenCC's TSCharacters dictionary (the phrase dictionaries would rewrite
+// whole words, which the Windows mapping never does). Only pairs where both characters
+// are double-byte GBK are kept, so a mapping never changes the byte length.
+class SimplifiedTable final {
+  public:
+    static const SimplifiedTable* instance() {
+        static std::once_flag once;
+        static std::unique_ptr<SimplifiedTable> table;
+        std::call_once(once, [] {
+            auto built = std::make_unique<SimplifiedTable>();
+            if (built->load("/usr/share/opencc/TSCharacters.ocd2")) table = std::move(built);
+        });
+        return table.get();
+    }
+
+    std::uint16_t map(std::uint16_t code) const { return codes_[code]; }
+
+    bool load(const char* path) {
+        for (std::size_t i = 0; i < codes_.size(); ++i) codes_[i] = static_cast<std::uint16_t>(i);
+        std::FILE* file = std::fopen(path, "rb");
+        if (!file) return false;
+        try {
+            const opencc::MarisaDictPtr dict = opencc::MarisaDict::NewFromFile(file);
+            std::fclose(file);
+            file = nullptr;
+            for (const auto& entry : *dict->GetLexicon()) {
+                const std::string from = utf8_to_gbk(entry->Key());
+                const std::string to = utf8_to_gbk(entry->GetDefault());
+                // A character GBK cannot hold comes back as "?" and so is not two bytes long.
+                if (from.size() == 2 && to.size() == 2 && gbk_to_utf8(from) == entry->Key() &&
+                    gbk_to_utf8(to) == entry->GetDefault())
+                    codes_[code_of(from)] = code_of(to);
+            }
+            return true;
+        } catch (...) {
+            log_caught_exception("reading the traditional-to-simplified dictionary");
+            if (file) std::fclose(file);
+            return false;
+        }
+    }
+
+    static std::uint16_t code_of(std::string_view two) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(two[0]) << 8 |
+                                          static_cast<unsigned char>(two[1]));
+    }
+
+  private:
+    std::array<std::uint16_t, 65536> codes_{};
+};
+
+// Code page 936 through tables taken once from the ICU converter: the same mapping at a
+// fraction of the cost, for whole result pages. An invalid pair gives U+FFFD for its lead
+// byte and the next byte is read afresh, as the converter does.
+class GbkTables final {
+  public:
+    static const GbkTables* instance() {
+        static const std::unique_ptr<GbkTables> tables = build();
+        return tables.get();
+    }
+
+    void decode(std::string_view input, std::u16string& out, std::vector<std::int32_t>* offsets) const {
+        // One unit per byte at most; the terminator of the callers fits without a copy.
+        out.resize(input.size() + 1);
+        std::size_t written = 0;
+        if (offsets) {
+            offsets->resize(input.size());
+            written = decode_into(input, out.data(), offsets->data());
+            offsets->resize(written);
+        } else {
+            written = decode_into(input, out.data(), static_cast<std::int32_t*>(nullptr));
+        }
+        out.resize(written);
+    }
+
+    // Appends the bytes of input from index from on and returns the index of the first
+    // unit it cannot hold (input.size() when there is none).
+    std::size_t encode(std::u16string_view input, std::size_t from, std::string& out) const {
+        std::size_t written = out.size();
+        out.resize(written + (input.size() - from) * 2);
+        auto* target = reinterpret_cast<unsigned char*>(out.data()) + written;
+        auto* const target_start = target;
+        std::size_t k = from;
+        for (; k < input.size(); ++k) {
+            const char16_t unit = input[k];
+            if (unit < 0x80) {
+                *target++ = static_cast<unsigned char>(unit);
+                continue;
+            }
+            const std::uint16_t code = from_bmp_[unit];
+            if (code == kNone) break;
+            if (code == kNothing) continue;
+            if (code < 0x100) {
+                *target++ = static_cast<unsigned char>(code);
+            } else {
+                *target++ = static_cast<unsigned char>(code >> 8);
+                *target++ = static_cast<unsigned char>(code & 0xFF);
+            }
+        }
+        out.resize(written + static_cast<std::size_t>(target - target_start));
+        return k;
+    }
+
+  private:
+    // Never GBK codes: 0xFF is neither a lead nor a trail byte.
+    static constexpr std::uint16_t kNone = 0xFFFF;     // not held: the default character
+    static constexpr std::uint16_t kNothing = 0xFFFE;  // mapped to no bytes at all (U+00AD)
+
+    template <typename Offset>
+    std::size_t decode_into(std::string_view input, char16_t* out, Offset* offsets) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+        const std::size_t n = input.size();
+        std::size_t written = 0;
+        for (std::size_t i = 0; i < n;) {
+            // Pages are mostly ASCII: copy whole runs of it in a loop the compiler vectorises.
+            std::size_t run = i;
+            for (std::uint64_t word; run + 8 <= n; run += 8) {
+                std::memcpy(&word, bytes + run, 8);
+                if (word & 0x8080808080808080ULL) break;
+            }
+            while (run < n && bytes[run] < 0x80) ++run;
+            if (run > i) {
+                const std::size_t length = run - i;
+                for (std::size_t j = 0; j < length; ++j)
+                    out[written + j] = static_cast<char16_t>(bytes[i + j]);
+                if (offsets)
+                    for (std::size_t j = 0; j < length; ++j)
+                        offsets[written + j] = static_cast<std::int32_t>(i + j);
+                written += length;
+                i = run;
+                if (i == n) break;
+            }
+            const unsigned char b = bytes[i];
+            if (offsets) offsets[written] = static_cast<std::int32_t>(i);
+            if (b < 0x80) {
+                out[written++] = static_cast<char16_t>(b);
+                ++i;
+            } else if (b >= 0x81 && b <= 0xFE) {
+                const char16_t u = i + 1 < n ? pairs_[(b - 0x81) * 256 + bytes[i + 1]] : u'\0';
+                out[written++] = u ? u : u'\uFFFD';
+                i += u ? 2 : 1;
+            } else {
+                out[written++] = singles_[b];
+                ++i;
+            }
+        }
+        return written;
+    }
+
+    static std::unique_ptr<GbkTables> build() {
+        UErrorCode status = U_ZERO_ERROR;
+        const ConverterPtr conv(ucnv_open(converter_name(CodePage::Gbk), &status));
+        if (U_FAILURE(status)) return nullptr;
+        ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        auto tables = std::make_unique<GbkTables>();
+        UChar units[4];
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char byte = static_cast<char>(b);
+            status = U_ZERO_ERROR;
+            ucnv_reset(conv.get());
+            const int32_t n = ucnv_toUChars(conv.get(), units, 4, &byte, 1, &status);
+            tables->singles_[b] = U_SUCCESS(status) && n == 1 ? static_cast<char16_t>(units[0]) : u'\uFFFD';
+            if (b == 0x80 || b == 0xFF) continue;
+            for (int t = 0x40; t <= 0xFE; ++t) {
+                const char pair[2] = {byte, static_cast<char>(t)};
+                status = U_ZERO_ERROR;
+                ucnv_reset(conv.get());
+                const int32_t m = ucnv_toUChars(conv.get(), units, 4, pair, 2, &status);
+                if (U_SUCCESS(status) && m == 1 && units[0] != 0xFFFD &&
+                    (units[0] < 0xD800 || units[0] > 0xDFFF))
+                    tables->pairs_[(b - 0x81) * 256 + t] = static_cast<char16_t>(units[0]);
+            }
+        }
+        for (std::uint32_t u = 0; u < 0x10000; ++u) {
+            tables->from_bmp_[u] = kNone;
+            if (u >= 0xD800 && u <= 0xDFFF) continue;
+            const UChar unit = static_cast<UChar>(u);
+            char bytes[8];
+            status = U_ZERO_ERROR;
+            ucnv_resetFromUnicode(conv.get());
+            const int32_t n = ucnv_fromUChars(conv.get(), bytes, sizeof bytes, &unit, 1, &status);
+            if (U_FAILURE(status)) continue;
+            if (n == 0)
+                tables->from_bmp_[u] = kNothing;
+            else if (n == 1)
+                tables->from_bmp_[u] = static_cast<unsigned char>(bytes[0]);
+            else if (n == 2)
+                tables->from_bmp_[u] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                                                  static_cast<unsigned char>(bytes[1]));
+        }
+        return tables;
+    }
+
+    std::array<char16_t, 256> singles_{};
+    std::array<char16_t, 126 * 256> pairs_{};  // 0: no character
+    std::array<std::uint16_t, 65536> from_bmp_{};
+};
+
+std::u16string decode(std::string_view input, CodePage page, std::vector<std::int32_t>* offsets) {
+    if (page == CodePage::Gbk) {
+        if (const GbkTables* tables = GbkTables::instance()) {
+            std::u16string out;
+            tables->decode(input, out, offsets);
+            return out;
+        }
+    } else if (page == CodePage::Utf8 && !offsets && !input.empty() &&
+               input.size() < static_cast<std::size_t>(INT32_MAX / 2)) {
+        // ICU's string conversion replaces ill-formed sequences the same way as the converter.
+        std::u16string out(input.size() + 1, u'\0');  // room for the callers' terminator
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(input.size()),
+                             &length, input.data(), static_cast<int32_t>(input.size()), 0xFFFD, nullptr,
+                             &status);
+        if (U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING) {
+            out.resize(static_cast<std::size_t>(length));
+            return out;
+        }
+    }
+    return icu_decode(input, page, offsets);
+}
+
+}  // namespace
+
+std::u16string multibyte_to_wide(std::string_view input, CodePage page) {
+    return decode(input, page, nullptr);
+}
+
+std::u16string multibyte_to_wide(std::string_view input, CodePage page, std::vector<std::int32_t>& offsets) {
+    return decode(input, page, &offsets);
+}
+
+std::string wide_to_multibyte(std::u16string_view input, CodePage page,
+                              std::optional<std::string_view> default_char) {
+    if (input.empty()) return {};
+    const std::string_view substitute = default_char ? *default_char : std::string_view("?");
+    const bool zero_default = default_char && default_char->empty();
+    const std::string_view put = zero_default ? std::string_view("\0", 1) : substitute;
+    if (page == CodePage::Gbk) {
+        if (const GbkTables* tables = GbkTables::instance()) {
+            std::string out;
+            out.reserve(input.size() * 2);
+            for (std::size_t k = 0; (k = tables->encode(input, k, out)) < input.size();) {
+                // A surrogate pair is one character; GBK holds none beyond the BMP.
+                out.append(put);
+                const bool pair = k + 1 < input.size() && input[k] >= 0xD800 && input[k] <= 0xDBFF &&
+                                  input[k + 1] >= 0xDC00 && input[k + 1] <= 0xDFFF;
+                k += pair ? 2 : 1;
+            }
+            return out;
+        }
+    }
+    UConverter* conv = thread_converter(page);
+    if (!conv) return {};
+
+    std::string out;
+    out.resize(input.size() * 2 + 16);  // at most two bytes per unit in GBK and Big5
+    std::size_t written = 0;
+    const UChar* source = reinterpret_cast<const UChar*>(input.data());
+    const UChar* const source_end = source + input.size();
+    for (;;) {
+        char* const begin = out.data() + written;
+        char* target = begin;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_fromUnicode(conv, &target, out.data() + out.size(), &source, source_end, nullptr, true, &status);
+        written += static_cast<std::size_t>(target - begin);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (status == U_INVALID_CHAR_FOUND || status == U_ILLEGAL_CHAR_FOUND ||
+            status == U_TRUNCATED_CHAR_FOUND) {
+            // The source has moved past the offending character (an unmappable one or a
+            // lone surrogate); put the default in its place and go on.
+            if (out.size() - written < put.size() + 16) out.resize(out.size() * 2 + put.size());
+            out.replace(written, put.size(), put);
+            written += put.size();
+            ucnv_resetFromUnicode(conv);
+            if (source < source_end) continue;
+        }
+        break;
+    }
+    out.resize(written);
+    return out;
+}
+
+std::optional<std::string> map_gbk_to_simplified(std::string_view gbk_text) {
+    const SimplifiedTable* table = SimplifiedTable::instance();
+    if (!table) return std::nullopt;
+    std::string out(gbk_text);
+    for (std::size_t i = 0; i < out.size();) {
+        const auto lead = static_cast<unsigned char>(out[i]);
+        if (lead >= 0x81 && lead <= 0xFE && i + 1 < out.size()) {
+            const std::uint16_t mapped =
+                table->map(SimplifiedTable::code_of(std::string_view(out).substr(i, 2)));
+            out[i] = static_cast<char>(mapped >> 8);
+            out[i + 1] = static_cast<char>(mapped & 0xFF);
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string utf8_to_gbk(std::string_view utf8_text) {
+    return wide_to_multibyte(multibyte_to_wide(utf8_text, CodePage::Utf8), CodePage::Gbk);
+}
+
+std::string gbk_to_utf8(std::string_view gbk_text) {
+    return wide_to_multibyte(multibyte_to_wide(gbk_text, CodePage::Gbk), CodePage::Utf8);
+}
+
+}  // namespace tolvani

@@ -1,0 +1,44 @@
+#include "base/url_decode.h"
+
+#include <cstring>
+
+#include "base/codepage.h"
+
+namespace tolvani {
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+Text url_decode(std::string_view text, bool from_utf8) {
+    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    Text out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (i + 2 >= text.size()) break;  // a "%" without two more bytes ends the text
+        const int high = hex_value(text[i + 1]);
+        const int low = hex_value(text[i + 2]);
+        if (high < 0 || low < 0) {
+            out.push_back('%');
+            continue;
+        }
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    // The result is a text: a decoded zero byte ends it.
+    out.resize(std::min(out.size(), out.find('\0')));
+    return from_utf8 ? utf8_to_gbk(out) : out;
+}
+
+}  // namespace tolvani

@@ -1,0 +1,39 @@
+#pragma once
+// Reading one result page of the search engine: the result pattern, the title and link
+// cleaning and the share-link rewrite, from the page as received to title/link pairs.
+
+#include <string_view>
+#include <vector>
+
+#include "regex/regex_object.h"
+#include "state/result.h"
+
+namespace tolvani {
+
+// Every result's title and link attributes, in page order.
+inline constexpr std::string_view kResultPattern =
+    R"re(sogou_preview_title="(.*?)" sogou_preview_link="(.*?)")re";
+// The share id and user id of a Baidu share link.
+inline constexpr std::string_view kShareLinkPattern = R"re(shareid=(\d+.*?\d).*?uk=(\d+.*?\d))re";
+
+// The engine's highlight marks ("<em>", "</em>", "<!--red_beg-->", "<!--red_end-->")
+// taken out of a title.
+Text strip_highlight_marks(std::string_view title);
+// A link as the page escapes it, with every "amp;" removed so "&amp;" becomes "&".
+Text unescape_ampersands(std::string_view link);
+
+class ResultPageReader final {
+  public:
+    // The results of one page (the UTF-8 bytes as received, read up to the first zero
+    // byte), each title and link cleaned and in GBK, in page order.
+    std::vector<FoundResult> read(std::string_view page);
+
+  private:
+    Text clean_link(Text link);
+
+    // Kept from page to page: each keeps its compiled pattern.
+    RegexObject results_;
+    RegexObject share_link_;
+};
+
+}  // namespace tolvani

@@ -1,0 +1,42 @@
+#pragma once
+// The process-wide state, shared by the window's handlers and the background threads.
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/interruptible_lock.h"
+#include "base/threads.h"
+#include "state/control_services.h"
+#include "state/search_report.h"
+#include "state/service_table.h"
+
+namespace tolvani {
+
+struct App {
+    explicit App(DesktopServices* desktop = nullptr);
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    ControlServices ui;
+
+    // Slot i (1..22) holds the last search worker started for service i; slot 0 is unused.
+    std::array<ThreadHandle, kServiceCount + 1> WorkerThreads{};
+    // Held by a search worker for its whole search, so targets are searched one at a time.
+    InterruptibleLock SearchLock;
+    // Entry i (1..22): the check box of service i; entry 0 is unused.
+    ServiceBoxes ServiceTable{};
+    // The user's extra sites, GBK, separated by ";". Touched on the GUI thread only.
+    Text OtherSites;
+    // The running number written into column 序号.
+    std::atomic<std::int32_t> ResultCounter{0};
+    // 1 when the result pages of link checks are UTF-8, 0 when GBK; the last probe decides.
+    std::atomic<std::int32_t> LinkPageUtf8{0};
+    // What each target of the latest search met (rows, pages, verification, time-outs).
+    SearchReport report;
+
+    // Every background thread (search workers, link checks). Declared last so that it is
+    // destroyed, and its threads stopped and joined, before anything they use.
+    ThreadGroup threads;
+};
+
+}  // namespace tolvani

@@ -1,0 +1,365 @@
+#include "state/control_services.h"
+
+#include <utility>
+
+namespace tolvani {
+
+namespace {
+
+int list_index(ControlId list) { return list == ControlId::FullResultList ? 0 : 1; }
+
+bool valid_id(ControlId id) { return static_cast<int>(id) >= 0 && static_cast<int>(id) < kControlCount; }
+
+bool valid_cell(const std::vector<ResultRow>& rows, int row, ResultColumn column) {
+    const int c = static_cast<int>(column);
+    return row >= 0 && row < static_cast<int>(rows.size()) && c >= 0 && c < kResultColumnCount;
+}
+
+}  // namespace
+
+ControlServices::ControlServices(DesktopServices* desktop) : desktop_(desktop) {}
+
+// Every property setter: change under the lock, then tell the listener if this is the
+// first change since the window last took them.
+template <typename Field, typename Value>
+void ControlServices::set_property(ControlId id, Field ControlProperties::*field, const Value& value) {
+    if (!valid_id(id)) return;
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        Field& current = properties_[static_cast<int>(id)].*field;
+        if (current == value) return;
+        current = value;
+        mark_property_locked(id);
+        listener = announcement_locked();
+    }
+    announce(listener);
+}
+
+Text ControlServices::text(ControlId id) const {
+    if (!valid_id(id)) return {};
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)].text;
+}
+
+void ControlServices::set_text(ControlId id, std::string_view text) {
+    set_property(id, &ControlProperties::text, text);
+}
+
+bool ControlServices::visible(ControlId id) const {
+    if (!valid_id(id)) return false;
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)].visible;
+}
+
+void ControlServices::set_visible(ControlId id, bool visible) {
+    set_property(id, &ControlProperties::visible, visible);
+}
+
+bool ControlServices::disabled(ControlId id) const {
+    if (!valid_id(id)) return false;
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)].disabled;
+}
+
+void ControlServices::set_disabled(ControlId id, bool disabled) {
+    set_property(id, &ControlProperties::disabled, disabled);
+}
+
+bool ControlServices::checked(ControlId id) const {
+    if (!valid_id(id)) return false;
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)].checked;
+}
+
+void ControlServices::set_checked(ControlId id, bool checked) {
+    set_property(id, &ControlProperties::checked, checked);
+}
+
+Text ControlServices::tooltip(ControlId id) const {
+    if (!valid_id(id)) return {};
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)].tooltip;
+}
+
+void ControlServices::set_tooltip(ControlId id, std::string_view tooltip) {
+    set_property(id, &ControlProperties::tooltip, tooltip);
+}
+
+ControlProperties ControlServices::properties(ControlId id) const {
+    if (!valid_id(id)) return {};
+    std::lock_guard lock(mutex_);
+    return properties_[static_cast<int>(id)];
+}
+
+ControlServices::ListState* ControlServices::list_locked(ControlId list) {
+    return is_result_list(list) ? &lists_[list_index(list)] : nullptr;
+}
+
+const ControlServices::ListState* ControlServices::list_locked(ControlId list) const {
+    return is_result_list(list) ? &lists_[list_index(list)] : nullptr;
+}
+
+int ControlServices::insert_row(ControlId list) {
+    int row = -1;
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state) return -1;
+        row = static_cast<int>(state->rows.size());
+        state->rows.emplace_back();
+        state->changed.push_back(0);
+        pending_.list_events[list_index(list)].push_back({ListEvent::Kind::Insert, row});
+        listener = announcement_locked();
+    }
+    announce(listener);
+    return row;
+}
+
+int ControlServices::append_row(ControlId list, ResultRow row) {
+    std::vector<ResultRow> rows;
+    rows.push_back(std::move(row));
+    return append_rows(list, std::move(rows));
+}
+
+void ControlServices::set_cell_text(ControlId list, int row, ResultColumn column, std::string_view text) {
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state || !valid_cell(state->rows, row, column)) return;
+        Text& cell = state->rows[row].cell(column);
+        if (cell == text) return;
+        cell.assign(text);
+        mark_row_locked(*state, row);
+        listener = announcement_locked();
+    }
+    announce(listener);
+}
+
+Text ControlServices::cell_text(ControlId list, int row, ResultColumn column) const {
+    std::lock_guard lock(mutex_);
+    const ListState* state = list_locked(list);
+    if (!state || !valid_cell(state->rows, row, column)) return {};
+    return state->rows[row].cell(column);
+}
+
+int ControlServices::row_count(ControlId list) const {
+    std::lock_guard lock(mutex_);
+    const ListState* state = list_locked(list);
+    return state ? static_cast<int>(state->rows.size()) : 0;
+}
+
+void ControlServices::delete_row(ControlId list, int row) {
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state || row < 0 || row >= static_cast<int>(state->rows.size())) return;
+        state->rows.erase(state->rows.begin() + row);
+        state->changed.erase(state->changed.begin() + row);
+        if (state->selection == row)
+            state->selection = -1;
+        else if (state->selection > row)
+            --state->selection;
+        pending_.list_events[list_index(list)].push_back({ListEvent::Kind::Remove, row});
+        listener = announcement_locked();
+    }
+    announce(listener);
+}
+
+void ControlServices::delete_all_rows(ControlId list) {
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state) return;
+        state->rows.clear();
+        state->rows.shrink_to_fit();
+        state->changed.clear();
+        state->changed.shrink_to_fit();
+        state->any_changed = false;
+        state->selection = -1;
+        // A clear makes every earlier change of this list moot for the mirror.
+        auto& events = pending_.list_events[list_index(list)];
+        events.clear();
+        events.push_back({ListEvent::Kind::Clear, 0});
+        listener = announcement_locked();
+    }
+    announce(listener);
+}
+
+void ControlServices::refresh(ControlId list) {
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_.refresh) return;
+        pending_.refresh = true;
+        listener = announcement_locked();
+    }
+    announce(listener);
+}
+
+int ControlServices::current_selection(ControlId list) const {
+    std::lock_guard lock(mutex_);
+    const ListState* state = list_locked(list);
+    return state ? state->selection : -1;
+}
+
+std::vector<ResultRow> ControlServices::rows(ControlId list) const {
+    std::lock_guard lock(mutex_);
+    const ListState* state = list_locked(list);
+    return state ? state->rows : std::vector<ResultRow>{};
+}
+
+void ControlServices::visit_rows(ControlId list,
+                                 const std::function<void(int row, const ResultRow& cells)>& visit) const {
+    std::lock_guard lock(mutex_);
+    const ListState* state = list_locked(list);
+    if (!state) return;
+    for (std::size_t r = 0; r < state->rows.size(); ++r) visit(static_cast<int>(r), state->rows[r]);
+}
+
+int ControlServices::append_rows(ControlId list, std::vector<ResultRow> rows) {
+    int first = -1;
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state) return -1;
+        first = static_cast<int>(state->rows.size());
+        if (rows.empty()) return first;
+        auto& events = pending_.list_events[list_index(list)];
+        events.reserve(events.size() + rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            events.push_back({ListEvent::Kind::Insert, first + static_cast<int>(i)});
+        if (state->rows.empty())
+            state->rows = std::move(rows);  // the usual case: a list just emptied takes them whole
+        else
+            state->rows.insert(state->rows.end(), std::make_move_iterator(rows.begin()),
+                               std::make_move_iterator(rows.end()));
+        state->changed.resize(state->rows.size(), 1);
+        state->any_changed = true;
+        listener = announcement_locked();
+    }
+    announce(listener);
+    return first;
+}
+
+void ControlServices::message_box(std::string_view text, std::string_view caption) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->message_box(Text(text), Text(caption));
+}
+
+void ControlServices::set_clipboard_text(std::string_view text) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->set_clipboard_text(Text(text));
+}
+
+void ControlServices::popup_menu() {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->popup_menu();
+}
+
+void ControlServices::load_window(WindowId window) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->load_window(window);
+}
+
+void ControlServices::destroy_window(WindowId window) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->destroy_window(window);
+}
+
+void ControlServices::open_url(std::string_view url) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->open_url(Text(url));
+}
+
+void ControlServices::show_in_file_manager(const std::filesystem::path& file) {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->show_in_file_manager(file);
+}
+
+void ControlServices::process_events() {
+    if (closing()) return;
+    if (DesktopServices* d = desktop_.load()) d->process_events();
+}
+
+void ControlServices::begin_closing() {
+    closing_.store(true);
+    std::lock_guard lock(mutex_);
+    listener_.reset();
+}
+
+void ControlServices::set_desktop(DesktopServices* desktop) { desktop_.store(desktop); }
+
+void ControlServices::set_change_listener(std::function<void()> listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = listener ? std::make_shared<const std::function<void()>>(std::move(listener)) : nullptr;
+    announced_ = false;
+}
+
+ControlChanges ControlServices::take_changes() {
+    std::lock_guard lock(mutex_);
+    ControlChanges changes = std::move(pending_);
+    pending_ = ControlChanges{};
+    for (int i = 0; i < 2; ++i) {
+        ListState& state = lists_[i];
+        if (!state.any_changed) continue;
+        for (std::size_t r = 0; r < state.rows.size(); ++r) {
+            if (!state.changed[r]) continue;
+            state.changed[r] = 0;
+            changes.row_updates[i].push_back({static_cast<int>(r), state.rows[r]});
+        }
+        state.any_changed = false;
+    }
+    property_pending_.fill(false);
+    announced_ = false;
+    return changes;
+}
+
+void ControlServices::set_text_from_view(ControlId id, std::string_view text) {
+    if (!valid_id(id)) return;
+    std::lock_guard lock(mutex_);
+    properties_[static_cast<int>(id)].text.assign(text);
+}
+
+void ControlServices::set_checked_from_view(ControlId id, bool checked) {
+    if (!valid_id(id)) return;
+    std::lock_guard lock(mutex_);
+    properties_[static_cast<int>(id)].checked = checked;
+}
+
+void ControlServices::set_selection_from_view(ControlId list, int row) {
+    std::lock_guard lock(mutex_);
+    ListState* state = list_locked(list);
+    if (!state) return;
+    state->selection = (row >= 0 && row < static_cast<int>(state->rows.size())) ? row : -1;
+}
+
+void ControlServices::mark_property_locked(ControlId id) {
+    bool& pending = property_pending_[static_cast<int>(id)];
+    if (!pending) {
+        pending = true;
+        pending_.properties.push_back(id);
+    }
+}
+
+void ControlServices::mark_row_locked(ListState& state, int row) {
+    state.changed[row] = 1;
+    state.any_changed = true;
+}
+
+ControlServices::Listener ControlServices::announcement_locked() {
+    if (announced_ || !listener_) return nullptr;
+    announced_ = true;
+    return listener_;
+}
+
+void ControlServices::announce(const Listener& listener) {
+    if (listener) (*listener)();
+}
+
+}  // namespace tolvani

@@ -1,0 +1,95 @@
+#include "state/main_window_layout.h"
+
+#include <array>
+
+#include "base/codepage.h"
+#include "state/control_services.h"
+#include "state/service_table.h"
+
+namespace tolvani {
+
+namespace {
+
+using enum ControlKind;
+using C = ControlId;
+
+constexpr std::array kMainWindow{
+    ControlLayout{C::KeywordLabel, Label, 16, 8, 80, 24, "请输入关键字："},
+    ControlLayout{C::KeywordBox, Edit, 97, 7, 287, 24, ""},
+    ControlLayout{C::SearchButton, Button, 400, 6, 72, 28, "搜一搜"},
+    ControlLayout{C::AboutButton, Button, 489, 6, 71, 28, "关于"},
+    ControlLayout{C::PageCountLabel, Label, 584, 8, 40, 24, "页数"},
+    ControlLayout{C::PageCountBox, Edit, 624, 8, 32, 24, "5"},
+    ControlLayout{C::ServiceGroup, GroupBox, 5, 40, 675, 156, ""},
+    ControlLayout{C::BaiduBox, CheckBox, 36, 60, 72, 16, service_name(1)},
+    ControlLayout{C::HuaweiBox, CheckBox, 152, 61, 72, 16, service_name(2)},
+    ControlLayout{C::XunleiBox, CheckBox, 248, 61, 72, 16, service_name(3)},
+    ControlLayout{C::XuanfengBox, CheckBox, 352, 61, 64, 16, service_name(4)},
+    ControlLayout{C::WeiyunBox, CheckBox, 455, 61, 72, 16, service_name(5)},
+    ControlLayout{C::QianyiBox, CheckBox, 567, 61, 72, 16, service_name(6)},
+    ControlLayout{C::ShandaBox, CheckBox, 36, 94, 72, 16, service_name(7)},
+    ControlLayout{C::IaskBox, CheckBox, 152, 95, 72, 16, service_name(8)},
+    ControlLayout{C::CsdnBox, CheckBox, 248, 95, 48, 16, service_name(9)},
+    ControlLayout{C::KuaipanBox, CheckBox, 352, 95, 80, 16, service_name(10)},
+    ControlLayout{C::QiannaoBox, CheckBox, 455, 95, 72, 16, service_name(11)},
+    ControlLayout{C::Box115, CheckBox, 567, 128, 72, 16, service_name(12)},
+    ControlLayout{C::ChengtongBox, CheckBox, 567, 94, 72, 16, service_name(13)},
+    ControlLayout{C::VdiskBox, CheckBox, 352, 165, 80, 16, service_name(14)},
+    ControlLayout{C::YimuheBox, CheckBox, 36, 164, 80, 16, service_name(15)},
+    ControlLayout{C::Box163, CheckBox, 248, 165, 72, 16, service_name(16)},
+    ControlLayout{C::Box126, CheckBox, 152, 165, 88, 16, service_name(17)},
+    ControlLayout{C::NamiBox, CheckBox, 152, 129, 72, 16, service_name(18)},
+    ControlLayout{C::Box400, CheckBox, 36, 128, 88, 16, service_name(19)},
+    ControlLayout{C::XunzaiBox, CheckBox, 248, 129, 72, 16, service_name(20)},
+    ControlLayout{C::GxpBox, CheckBox, 352, 129, 64, 16, service_name(21)},
+    ControlLayout{C::GooddiskBox, CheckBox, 455, 129, 72, 16, service_name(22)},
+    // Inside the group box: 451, 125 there is 456, 165 in the window.
+    ControlLayout{C::OtherSitesBox, CheckBox, 451, 125, 72, 16, "其他", true, C::ServiceGroup},
+    ControlLayout{C::AllServicesBox, CheckBox, 567, 165, 97, 16, "【全部网盘】"},
+    ControlLayout{C::NoticeLabel, Label, 6, 197, 314, 24, "   搜索出来的结果后，双击地址进入资源下载页面"},
+    ControlLayout{C::CountLabel, Label, 341, 200, 106, 16, ""},
+    ControlLayout{C::FilterLabel, Label, 475, 200, 52, 16, "结果搜索："},
+    ControlLayout{C::FilterBox, Edit, 531, 201, 128, 16, ""},
+    ControlLayout{C::FilterButton, PictureButton, 659, 201, 20, 16, ""},
+    ControlLayout{C::FullResultList, ResultList, 5, 223, 673, 282, ""},
+    ControlLayout{C::FilteredResultList, ResultList, 5, 223, 673, 282, "", false},
+};
+
+constexpr std::array kOtherSitesWindow{
+    ControlLayout{C::SitesHintLabel, Label, 3, 9, 375, 32,
+                  "支持多个网址 每个网址之间请用英文分号隔开“;”\n如：pan.quark.cn;www.aliyundrive.com"},
+    ControlLayout{C::SitesBox, Edit, 0, 42, 378, 118, ""},
+    ControlLayout{C::SitesOkButton, Button, 154, 164, 72, 30, "确定"},
+};
+
+}  // namespace
+
+std::span<const ControlLayout> main_window_layout() { return kMainWindow; }
+
+std::span<const ControlLayout> other_sites_window_layout() { return kOtherSitesWindow; }
+
+const ControlLayout* find_layout(ControlId id) {
+    for (const auto& c : kMainWindow)
+        if (c.id == id) return &c;
+    for (const auto& c : kOtherSitesWindow)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+void apply_initial_control_state(ControlServices& ui) {
+    auto apply = [&ui](std::span<const ControlLayout> layout) {
+        for (const auto& c : layout) {
+            ui.set_text(c.id, utf8_to_gbk(c.caption));
+            ui.set_visible(c.id, c.visible);
+            ui.set_disabled(c.id, false);
+            ui.set_checked(c.id, false);
+        }
+    };
+    apply(kMainWindow);
+    apply(kOtherSitesWindow);
+    ui.delete_all_rows(ControlId::FullResultList);
+    ui.delete_all_rows(ControlId::FilteredResultList);
+    ui.take_changes();  // the windows are built from the same table
+}
+
+}  // namespace tolvani

@@ -1,0 +1,41 @@
+#pragma once
+// The controls of the main window and the settings window as they are when created:
+// kind, place, size, caption and initial state. The Qt windows are built from this table
+// and the control state starts from it.
+
+#include <span>
+#include <string_view>
+
+#include "state/control_ids.h"
+
+namespace tolvani {
+
+class ControlServices;
+
+enum class ControlKind { Label, Edit, Button, GroupBox, CheckBox, PictureButton, ResultList };
+
+struct ControlLayout {
+    ControlId id;
+    ControlKind kind;
+    int left, top, width, height;  // in the window's client area
+    std::string_view caption;      // UTF-8
+    bool visible = true;
+    ControlId parent = ControlId::Count;  // Count: the window itself
+};
+
+inline constexpr std::string_view kMainWindowTitle = "Tolvani网盘资源搜索V1.7";
+inline constexpr int kMainWindowWidth = 689;
+inline constexpr int kMainWindowHeight = 537;
+
+inline constexpr std::string_view kOtherSitesWindowTitle = "设置-其他网盘";
+inline constexpr int kOtherSitesWindowWidth = 387;
+inline constexpr int kOtherSitesWindowHeight = 226;
+
+std::span<const ControlLayout> main_window_layout();
+std::span<const ControlLayout> other_sites_window_layout();
+const ControlLayout* find_layout(ControlId id);
+
+// Sets every control's text, visibility and state as the window starts.
+void apply_initial_control_state(ControlServices& ui);
+
+}  // namespace tolvani

@@ -1,0 +1,65 @@
+#include "state/qt/result_list_view.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include "state/qt/result_list_model.h"
+
+namespace tolvani {
+
+ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setShowGrid(true);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setDragEnabled(false);
+    setMouseTracking(false);
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    // Black on white; like a Windows report view, the selection shows only with the focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    setPalette(p);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+
+    // Fixed row heights keep a list of 100,000 rows cheap to lay out.
+    QHeaderView* rows = verticalHeader();
+    rows->setVisible(false);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(fontMetrics().height() + 4);
+}
+
+void ResultListView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (!model) return;
+    for (int c = 0; c < kResultColumnCount && c < model->columnCount(); ++c)
+        setColumnWidth(c, ResultListModel::kColumnWidths[c]);
+}
+
+int ResultListView::selected_row() const {
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection) return -1;
+    int row = -1;
+    for (const QModelIndex& index : selection->selectedRows())
+        if (row < 0 || index.row() < row) row = index.row();
+    return row;
+}
+
+}  // namespace tolvani

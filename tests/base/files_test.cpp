@@ -1,0 +1,198 @@
+#include "base/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/run_directory.h"
+#include "tests/support/temp_dir.h"
+
+namespace tolvani {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+const std::string kOld = "old contents\n";
+const std::string kNew = std::string("new\0contents\xD5\xE6", 15);
+
+std::size_t entries_in(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// A folder this process cannot create files in; root ignores permissions, so such tests
+// are skipped there (the file-size limit below covers failure for every user).
+bool make_read_only(const fs::path& folder) {
+    ::chmod(folder.c_str(), 0555);
+    return ::access(folder.c_str(), W_OK) != 0;
+}
+
+// Makes writes beyond limit bytes fail (EFBIG) for this process, even for root.
+class FileSizeLimit final {
+  public:
+    explicit FileSizeLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST(Files, WriteThenReadGivesTheSameBytes) {
+    TempDir dir;
+    const fs::path file = dir.path() / "a.txt";
+    EXPECT_EQ(read_file(file), "");  // missing
+    ASSERT_TRUE(write_file(file, kOld + kOld));
+    ASSERT_TRUE(write_file(file, kNew));  // truncates
+    EXPECT_EQ(read_file(file), kNew);
+    ASSERT_TRUE(write_file(file, ""));
+    EXPECT_EQ(read_file(file), "");
+    EXPECT_EQ(read_file(dir.path()), "");  // a folder has no contents
+}
+
+TEST(Files, WriteFailuresAreReported) {
+    TempDir dir;
+    ASSERT_TRUE(write_file(dir.path() / "plain", kOld));
+    EXPECT_FALSE(write_file(dir.path() / "missing" / "a.txt", kNew));
+    EXPECT_FALSE(write_file(dir.path() / "plain" / "a.txt", kNew));  // parent is a file
+    EXPECT_FALSE(write_file(dir.path(), kNew));
+    {
+        FileSizeLimit limit(4);
+        EXPECT_FALSE(write_file(dir.path() / "big", std::string(100000, 'x')));
+    }
+}
+
+TEST(Files, ReadOnlyFolderMakesWriteFail) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "locked";
+    fs::create_directory(folder);
+    ASSERT_TRUE(write_file(folder / "a.txt", kOld));
+    if (!make_read_only(folder)) GTEST_SKIP() << "permissions do not bind this user";
+    EXPECT_FALSE(write_file(folder / "b.txt", kNew));
+    EXPECT_FALSE(replace_file_atomically(folder / "a.txt", kNew));
+    EXPECT_EQ(read_file(folder / "a.txt"), kOld);
+    EXPECT_EQ(entries_in(folder), 1u);
+    ::chmod(folder.c_str(), 0755);
+}
+
+TEST(Files, AtomicReplaceSwapsContentsAndKeepsPermissions) {
+    TempDir dir;
+    const fs::path file = dir.path() / "_url_.txt";
+    ASSERT_TRUE(replace_file_atomically(file, kOld));  // creates a missing file
+    EXPECT_EQ(read_file(file), kOld);
+    ::chmod(file.c_str(), 0640);
+    ASSERT_TRUE(replace_file_atomically(file, kNew));
+    EXPECT_EQ(read_file(file), kNew);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries_in(dir.path()), 1u);  // no temporary left behind
+}
+
+TEST(Files, FailedAtomicReplaceLeavesTheOldFile) {
+    TempDir dir;
+    const fs::path file = dir.path() / "_url_.txt";
+    ASSERT_TRUE(write_file(file, kOld));
+    {
+        FileSizeLimit limit(kOld.size() + 1);
+        EXPECT_FALSE(replace_file_atomically(file, std::string(100000, 'x')));
+    }
+    EXPECT_EQ(read_file(file), kOld);
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+
+    fs::create_directory(dir.path() / "sub");
+    ASSERT_TRUE(write_file(dir.path() / "sub" / "inner", kOld));
+    EXPECT_FALSE(replace_file_atomically(dir.path() / "sub", kNew));  // cannot replace a folder
+    EXPECT_EQ(read_file(dir.path() / "sub" / "inner"), kOld);
+    EXPECT_EQ(entries_in(dir.path()), 2u);
+    EXPECT_FALSE(replace_file_atomically(dir.path() / "missing" / "a", kNew));
+}
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv final {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+TEST(RunDirectory, OverrideIsUsedAndCreated) {
+    TempDir dir;
+    const fs::path chosen = dir.path() / "run" / "here";
+    ScopedEnv env("TOLVANI_RUN_DIR", chosen.c_str());
+    EXPECT_EQ(run_directory(), chosen);
+    EXPECT_TRUE(fs::is_directory(chosen));
+
+    const fs::path before = fs::current_path();
+    enter_run_directory();
+    EXPECT_EQ(fs::current_path(), fs::canonical(chosen));
+
+    // A relative override names the same folder before and after entering it.
+    fs::current_path(dir.path());
+    ScopedEnv relative("TOLVANI_RUN_DIR", "rel");
+    enter_run_directory();
+    EXPECT_EQ(fs::current_path(), fs::canonical(dir.path() / "rel"));
+    EXPECT_EQ(run_directory(), fs::canonical(dir.path()) / "rel");
+    fs::current_path(before);
+}
+
+// The program's folder when it may write there, else the user's data folder (run the
+// tests as an unprivileged user over a root-owned build to see the second branch).
+TEST(RunDirectory, ProgramFolderWhenWritableElseUserData) {
+    TempDir dir;
+    ScopedEnv run("TOLVANI_RUN_DIR", nullptr);
+    ScopedEnv xdg("XDG_DATA_HOME", dir.path().c_str());
+    const fs::path own = fs::read_symlink("/proc/self/exe").parent_path();
+    const bool writable = ::access(own.c_str(), W_OK) == 0;
+    EXPECT_EQ(run_directory(), writable ? own : dir.path() / "tolvani");
+}
+
+TEST(RunDirectory, UserDataFolderFollowsXdgThenHome) {
+    TempDir dir;
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", (dir.path() / "xdg").c_str());
+        EXPECT_EQ(user_data_directory(), dir.path() / "xdg" / "tolvani");
+        EXPECT_TRUE(fs::is_directory(dir.path() / "xdg" / "tolvani"));
+    }
+    ScopedEnv xdg("XDG_DATA_HOME", "relative/ignored");
+    ScopedEnv home("HOME", dir.path().c_str());
+    EXPECT_EQ(user_data_directory(), dir.path() / ".local" / "share" / "tolvani");
+    EXPECT_TRUE(fs::is_directory(dir.path() / ".local" / "share" / "tolvani"));
+}
+
+}  // namespace
+}  // namespace tolvani
