@@ -46,7 +46,7 @@ struct RowUpdate {
 
 struct ControlChanges {
     std::vector<ControlId> properties;      // controls whose properties changed
-    std::vector<ListEvent> list_events[2];  // [0] 超级列表框1, [1] 超级列表框2
+    std::vector<ListEvent> list_events[2];  // [0] FullResultList, [1] FilteredResultList
     std::vector<RowUpdate> row_updates[2];  // in row order
     bool refresh = false;                   // a repaint was asked for
     bool empty() const {
@@ -74,7 +74,7 @@ class ControlServices final {
     void set_tooltip(ControlId id, std::string_view tooltip);
     ControlProperties properties(ControlId id) const;
 
-    // Result lists (超级列表框1, 超级列表框2); rows and columns count from 0. Calls on
+    // Result lists (FullResultList, FilteredResultList); rows count from 0. Calls on
     // other controls, or on rows and columns outside the list, do nothing or give "".
     int insert_row(ControlId list);                 // appends; returns the new row's index
     int append_row(ControlId list, ResultRow row);  // appends a complete row; its index or -1

@@ -9,7 +9,6 @@
 namespace tolvani::test {
 namespace {
 
-using C = ControlId;
 using Texts = std::vector<Text>;
 using Paths = std::vector<std::string>;
 
@@ -20,68 +19,68 @@ const char* const kGbkHead = "<meta charset=gb2312><title>分享</title>";
 using CheckLinksTest = LinkCheckTest;
 
 TEST_F(CheckLinksTest, CurrentLinkMarksOnlyTheSelectedRow) {
-    add_row(C::FullResultList, server.add("/a", kUtf8Alive));
-    add_row(C::FullResultList, server.add("/b", kUtf8Gone), "1");
-    add_row(C::FullResultList, server.add("/c", kUtf8Gone));
-    app.ui.set_selection_from_view(C::FullResultList, 1);
+    add_row(ControlId::FullResultList, server.add("/a", kUtf8Alive));
+    add_row(ControlId::FullResultList, server.add("/b", kUtf8Gone), "1");
+    add_row(ControlId::FullResultList, server.add("/c", kUtf8Gone));
+    app.ui.set_selection_from_view(ControlId::FullResultList, 1);
     check_current_link_now(app);
-    EXPECT_EQ(column(C::FullResultList, ResultColumn::LinkState), (Texts{"", "2", ""}));
+    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"", "2", ""}));
     EXPECT_EQ(server.requests(), (Paths{"/a", "/b"}));  // the probe, then the row
     EXPECT_EQ(app.LinkPageUtf8.load(), 1);
 }
 
 TEST_F(CheckLinksTest, CurrentLinkWithoutSelectionOnlyProbes) {
-    add_row(C::FullResultList, server.add("/a", kUtf8Gone));
+    add_row(ControlId::FullResultList, server.add("/a", kUtf8Gone));
     check_current_link_now(app);
-    EXPECT_EQ(column(C::FullResultList, ResultColumn::LinkState), (Texts{""}));
+    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{""}));
     EXPECT_EQ(server.requests(), (Paths{"/a"}));
 }
 
 TEST_F(CheckLinksTest, Utf8PageCheckedAfterAGbkProbeReadsAlive) {
-    add_row(C::FullResultList, server.add("/gbk", page_bytes(kGbkHead, true)));
-    add_row(C::FullResultList, server.add("/utf8", kUtf8Gone));
+    add_row(ControlId::FullResultList, server.add("/gbk", page_bytes(kGbkHead, true)));
+    add_row(ControlId::FullResultList, server.add("/utf8", kUtf8Gone));
     app.LinkPageUtf8.store(1);
     check_all_links_now(app);
     EXPECT_EQ(app.LinkPageUtf8.load(), 0);
-    EXPECT_EQ(column(C::FullResultList, ResultColumn::LinkState), (Texts{"1", "1"}));
+    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"1", "1"}));
 }
 
 TEST_F(CheckLinksTest, AllLinksOverwriteEarlierMarksInOrder) {
-    add_row(C::FullResultList,
+    add_row(ControlId::FullResultList,
             server.add("/gone", page_bytes("<meta charset=gb2312><title>链接不存在</title>", true)), "1");
-    add_row(C::FullResultList, server.add("/alive", page_bytes("<title>分享</title>", true)), "2");
-    add_row(C::FullResultList, "");
-    add_row(C::FullResultList, server.url("/missing"), "2");
+    add_row(ControlId::FullResultList, server.add("/alive", page_bytes("<title>分享</title>", true)), "2");
+    add_row(ControlId::FullResultList, "");
+    add_row(ControlId::FullResultList, server.url("/missing"), "2");
     check_all_links_now(app);
-    EXPECT_EQ(column(C::FullResultList, ResultColumn::LinkState), (Texts{"2", "1", "1", "1"}));
+    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"2", "1", "1", "1"}));
     EXPECT_EQ(server.requests(), (Paths{"/gone", "/gone", "/alive", "/missing"}));
     EXPECT_TRUE(desktop.messages().empty());
 }
 
 TEST_F(CheckLinksTest, AllLinksInTheFilteredViewCheckTheFilteredListAndProbeTheFullOne) {
-    add_row(C::FullResultList, server.add("/full", kUtf8Alive));
-    add_row(C::FullResultList, server.add("/full-gone", kUtf8Gone));
-    add_row(C::FilteredResultList, server.add("/f1", kUtf8Gone));
-    add_row(C::FilteredResultList, server.add("/f2", "<title>x</title>"));
+    add_row(ControlId::FullResultList, server.add("/full", kUtf8Alive));
+    add_row(ControlId::FullResultList, server.add("/full-gone", kUtf8Gone));
+    add_row(ControlId::FilteredResultList, server.add("/f1", kUtf8Gone));
+    add_row(ControlId::FilteredResultList, server.add("/f2", "<title>x</title>"));
     show_filtered_view();
     check_all_links(app);
     ASSERT_TRUE(wait_for_threads());
     EXPECT_EQ(server.requests(), (Paths{"/full", "/f1", "/f2"}));
-    EXPECT_EQ(column(C::FilteredResultList, ResultColumn::LinkState), (Texts{"2", "1"}));
-    EXPECT_EQ(column(C::FullResultList, ResultColumn::LinkState), (Texts{"", ""}));
+    EXPECT_EQ(column(ControlId::FilteredResultList, ResultColumn::LinkState), (Texts{"2", "1"}));
+    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"", ""}));
 }
 
 TEST_F(CheckLinksTest, MovingTheSelectionDuringACheckDoesNotMoveTheMark) {
-    add_row(C::FullResultList, server.add("/probe", kUtf8Alive));
-    add_row(C::FullResultList, server.add("/slow", kUtf8Gone, true));
-    add_row(C::FullResultList, server.add("/other", kUtf8Alive));
-    app.ui.set_selection_from_view(C::FullResultList, 1);
+    add_row(ControlId::FullResultList, server.add("/probe", kUtf8Alive));
+    add_row(ControlId::FullResultList, server.add("/slow", kUtf8Gone, true));
+    add_row(ControlId::FullResultList, server.add("/other", kUtf8Alive));
+    app.ui.set_selection_from_view(ControlId::FullResultList, 1);
     check_current_link(app);
     ASSERT_TRUE(server.wait_for_held_request());
-    app.ui.set_selection_from_view(C::FullResultList, 2);
+    app.ui.set_selection_from_view(ControlId::FullResultList, 2);
     server.release();
     ASSERT_TRUE(wait_for_threads());
-    EXPECT_EQ(column(C::FullResultList, ResultColumn::LinkState), (Texts{"", "2", ""}));
+    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"", "2", ""}));
 }
 
 // Closing while every row's page is still loading: the check ends without waiting for the
@@ -89,9 +88,9 @@ TEST_F(CheckLinksTest, MovingTheSelectionDuringACheckDoesNotMoveTheMark) {
 class CloseDuringCheckTest : public LinkCheckTest {
   protected:
     void fill_slow_rows() {
-        add_row(C::FullResultList, server.add("/probe", kUtf8Alive));
+        add_row(ControlId::FullResultList, server.add("/probe", kUtf8Alive));
         for (int i = 0; i < 40; ++i)
-            add_row(C::FullResultList, server.add("/slow" + std::to_string(i), kUtf8Gone, true));
+            add_row(ControlId::FullResultList, server.add("/slow" + std::to_string(i), kUtf8Gone, true));
     }
 };
 
@@ -104,17 +103,18 @@ TEST_F(CloseDuringCheckTest, WindowDestroyedStopsTheCheck) {
     EXPECT_EQ(app.threads.running_count(), 0u);
     Texts marks(41, "");
     marks[0] = "1";  // the probe's own row, checked before the slow ones
-    EXPECT_EQ(column(C::FullResultList, ResultColumn::LinkState), marks);
+    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), marks);
     EXPECT_EQ(server.requests(), (Paths{"/probe", "/probe", "/slow0"}));
 }
 
 TEST_F(CloseDuringCheckTest, AppDestroyedStopsTheCheck) {
     auto owned = std::make_unique<App>(&desktop);
-    const int row = owned->ui.insert_row(C::FullResultList);
-    owned->ui.set_cell_text(C::FullResultList, row, ResultColumn::Link, server.add("/probe", kUtf8Alive));
+    const int row = owned->ui.insert_row(ControlId::FullResultList);
+    owned->ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Link,
+                            server.add("/probe", kUtf8Alive));
     for (int i = 0; i < 40; ++i) {
-        const int r = owned->ui.insert_row(C::FullResultList);
-        owned->ui.set_cell_text(C::FullResultList, r, ResultColumn::Link,
+        const int r = owned->ui.insert_row(ControlId::FullResultList);
+        owned->ui.set_cell_text(ControlId::FullResultList, r, ResultColumn::Link,
                                 server.add("/slow" + std::to_string(i), kUtf8Gone, true));
     }
     check_all_links(*owned);

@@ -20,8 +20,6 @@
 namespace tolvani {
 namespace {
 
-using C = ControlId;
-
 // Every second link's page says the link is gone.
 bool gone(const std::string& path) { return std::hash<std::string>{}(path) % 2 == 0; }
 
@@ -53,35 +51,36 @@ TEST(ConcurrentChecks, TwoChecksAndASearchRunSideBySide) {
         App app(&desktop);
         fill_service_table(app.ServiceTable);
         app.LinkPageUtf8 = 1;
-        app.ui.set_text(C::KeywordBox, "abc");
-        app.ui.set_text(C::PageCountBox, "2");
-        for (ControlId box : {C::HuaweiBox, C::XunleiBox, C::XuanfengBox}) app.ui.set_checked(box, true);
+        app.ui.set_text(ControlId::KeywordBox, "abc");
+        app.ui.set_text(ControlId::PageCountBox, "2");
+        for (ControlId box : {ControlId::HuaweiBox, ControlId::XunleiBox, ControlId::XuanfengBox})
+            app.ui.set_checked(box, true);
         start_search(app);
         app.threads.wait_all();
-        ASSERT_EQ(app.ui.row_count(C::FullResultList), 60);
+        ASSERT_EQ(app.ui.row_count(ControlId::FullResultList), 60);
 
         // The filtered view holds a copy of every row; two checks go over it while search
         // workers refill the (hidden) full list. A new search would show the full list
         // again, and a check takes the list shown once its probe is done.
         filter_results(app.ui);
-        ASSERT_EQ(shown_list(app.ui), C::FilteredResultList);
-        app.ui.delete_all_rows(C::FullResultList);
+        ASSERT_EQ(shown_list(app.ui), ControlId::FilteredResultList);
+        app.ui.delete_all_rows(ControlId::FullResultList);
         app.ResultCounter = 0;
-        app.ui.set_text(C::KeywordBox, "xyz");
+        app.ui.set_text(ControlId::KeywordBox, "xyz");
         check_all_links(app);
         for (const char* parameter : {"2.N.*", "3.N.*", "4.N.*"})
             app.threads.start([&app, parameter] { search_in_window(app, parameter); });
         check_all_links(app);
         app.threads.wait_all();
 
-        const std::vector<ResultRow> checked = app.ui.rows(C::FilteredResultList);
+        const std::vector<ResultRow> checked = app.ui.rows(ControlId::FilteredResultList);
         ASSERT_EQ(checked.size(), 60u);
         for (const ResultRow& row : checked) {
             const std::string link = row.link;
             const std::string path = link.substr(link.find('/', 7), link.find('?') - link.find('/', 7));
             EXPECT_EQ(row.link_state, gone(path) ? "2" : "1") << link;
         }
-        const std::vector<ResultRow> searched = app.ui.rows(C::FullResultList);
+        const std::vector<ResultRow> searched = app.ui.rows(ControlId::FullResultList);
         ASSERT_EQ(searched.size(), 60u);
         for (std::size_t r = 0; r < searched.size(); ++r) {
             EXPECT_EQ(searched[r].number, std::to_string(r + 1));

@@ -8,8 +8,6 @@
 namespace tolvani::test {
 namespace {
 
-using C = ControlId;
-
 class ProbeTest : public LinkCheckTest {
   protected:
     using Shown = std::vector<std::pair<Text, Text>>;
@@ -46,8 +44,8 @@ TEST_F(ProbeTest, CharsetBeforeTheTitleDecides) {
         SCOPED_TRACE(c.name);
         RecordingDesktop fresh;
         app.ui.set_desktop(&fresh);
-        app.ui.delete_all_rows(C::FullResultList);
-        add_row(C::FullResultList, server.add("/probe", c.head));
+        app.ui.delete_all_rows(ControlId::FullResultList);
+        add_row(ControlId::FullResultList, server.add("/probe", c.head));
         app.LinkPageUtf8.store(c.before);
         probe_link_encoding(app);
         EXPECT_EQ(app.LinkPageUtf8.load(), c.after);
@@ -57,8 +55,8 @@ TEST_F(ProbeTest, CharsetBeforeTheTitleDecides) {
 }
 
 TEST_F(ProbeTest, ReadsTheFullListEvenInTheFilteredView) {
-    add_row(C::FullResultList, server.add("/full", "<meta charset=utf-8><title>"));
-    add_row(C::FilteredResultList, server.add("/filtered", "<meta charset=gb2312><title>"));
+    add_row(ControlId::FullResultList, server.add("/full", "<meta charset=utf-8><title>"));
+    add_row(ControlId::FilteredResultList, server.add("/filtered", "<meta charset=gb2312><title>"));
     show_filtered_view();
     probe_link_encoding(app);
     EXPECT_EQ(app.LinkPageUtf8.load(), 1);
@@ -75,22 +73,22 @@ TEST_F(ProbeTest, EmptyListWarnsAndTheCheckWaitsForTheAnswer) {
         answered.wait();
     };
     app.LinkPageUtf8.store(1);
-    add_row(C::FilteredResultList, server.add("/row", "<title>链接不存在</title>"));
-    app.ui.set_selection_from_view(C::FilteredResultList, 0);
+    add_row(ControlId::FilteredResultList, server.add("/row", "<title>链接不存在</title>"));
+    app.ui.set_selection_from_view(ControlId::FilteredResultList, 0);
     show_filtered_view();
 
     check_current_link(app);
     ASSERT_EQ(box_open.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     // While the box is open the window's state is free and the row is not yet fetched.
-    app.ui.set_text(C::FilterBox, "x");
-    EXPECT_EQ(app.ui.cell_text(C::FilteredResultList, 0, ResultColumn::LinkState), "");
+    app.ui.set_text(ControlId::FilterBox, "x");
+    EXPECT_EQ(app.ui.cell_text(ControlId::FilteredResultList, 0, ResultColumn::LinkState), "");
     EXPECT_TRUE(server.requests().empty());
     answer.set_value();
 
     ASSERT_TRUE(wait_for_threads());
     EXPECT_EQ(shown(desktop), warning());
     EXPECT_EQ(app.LinkPageUtf8.load(), 1);
-    EXPECT_EQ(app.ui.cell_text(C::FilteredResultList, 0, ResultColumn::LinkState), "2");
+    EXPECT_EQ(app.ui.cell_text(ControlId::FilteredResultList, 0, ResultColumn::LinkState), "2");
     EXPECT_EQ(server.requests(), std::vector<std::string>{"/row"});
 }
 

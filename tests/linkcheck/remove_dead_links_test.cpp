@@ -6,7 +6,6 @@
 namespace tolvani::test {
 namespace {
 
-using C = ControlId;
 using Texts = std::vector<Text>;
 
 using RemoveDeadLinksTest = LinkCheckTest;
@@ -26,24 +25,24 @@ TEST_F(RemoveDeadLinksTest, RemovesEveryGoneRowAndKeepsTheOthersNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.states));
-        app.ui.delete_all_rows(C::FullResultList);
-        for (const Text& state : c.states) add_row(C::FullResultList, "http://127.0.0.1/", state);
+        app.ui.delete_all_rows(ControlId::FullResultList);
+        for (const Text& state : c.states) add_row(ControlId::FullResultList, "http://127.0.0.1/", state);
         remove_dead_links_now(app);
-        EXPECT_EQ(column(C::FullResultList, ResultColumn::Number), c.numbers_left);
+        EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::Number), c.numbers_left);
     }
     EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(RemoveDeadLinksTest, FilteredViewLeavesTheFullListAlone) {
-    for (const char* state : {"2", "1", "2"}) add_row(C::FullResultList, "a", state);
-    for (const char* state : {"1", "2", "2"}) add_row(C::FilteredResultList, "a", state);
+    for (const char* state : {"2", "1", "2"}) add_row(ControlId::FullResultList, "a", state);
+    for (const char* state : {"1", "2", "2"}) add_row(ControlId::FilteredResultList, "a", state);
     show_filtered_view();
-    app.ui.set_text(C::CountLabel, "label");
+    app.ui.set_text(ControlId::CountLabel, "label");
     remove_dead_links(app);
     ASSERT_TRUE(wait_for_threads());
-    EXPECT_EQ(column(C::FilteredResultList, ResultColumn::Number), (Texts{"1"}));
-    EXPECT_EQ(column(C::FullResultList, ResultColumn::LinkState), (Texts{"2", "1", "2"}));
-    EXPECT_EQ(app.ui.text(C::CountLabel), "label");
+    EXPECT_EQ(column(ControlId::FilteredResultList, ResultColumn::Number), (Texts{"1"}));
+    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"2", "1", "2"}));
+    EXPECT_EQ(app.ui.text(ControlId::CountLabel), "label");
 }
 
 }  // namespace

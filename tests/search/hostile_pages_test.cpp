@@ -23,7 +23,6 @@ namespace tolvani {
 namespace {
 
 using test::G;
-using C = ControlId;
 
 std::string block(std::string_view title, std::string_view link) {
     return "<a sogou_preview_title=\"" + std::string(title) + "\" sogou_preview_link=\"" + std::string(link) +
@@ -58,14 +57,15 @@ class HostilePagesTest : public ::testing::Test {
 
     // Searches one page of the page stored under keyword; gives the (title, link) rows.
     std::vector<std::pair<Text, Text>> search(const std::string& keyword) {
-        app_.ui.delete_all_rows(C::FullResultList);
+        app_.ui.delete_all_rows(ControlId::FullResultList);
         app_.ResultCounter = 0;
         app_.report.clear();
-        app_.ui.set_text(C::KeywordBox, keyword);
-        app_.ui.set_text(C::PageCountBox, "1");
+        app_.ui.set_text(ControlId::KeywordBox, keyword);
+        app_.ui.set_text(ControlId::PageCountBox, "1");
         search_in_window(app_, "3.N.*");
         std::vector<std::pair<Text, Text>> rows;
-        for (const ResultRow& row : app_.ui.rows(C::FullResultList)) rows.emplace_back(row.title, row.link);
+        for (const ResultRow& row : app_.ui.rows(ControlId::FullResultList))
+            rows.emplace_back(row.title, row.link);
         return rows;
     }
 
@@ -133,8 +133,8 @@ TEST_F(HostilePagesTest, OddPagesGiveTheDefinedRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
         EXPECT_EQ(search(c.keyword), c.rows);
-        EXPECT_EQ(app_.ui.text(C::NoticeLabel) == verification_notice(), c.verification);
-        EXPECT_EQ(app_.ui.text(C::CountLabel), G("资源数：") + std::to_string(c.rows.size()));
+        EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel) == verification_notice(), c.verification);
+        EXPECT_EQ(app_.ui.text(ControlId::CountLabel), G("资源数：") + std::to_string(c.rows.size()));
         EXPECT_FALSE(app_.SearchLock.held());
     }
 }
@@ -172,16 +172,16 @@ TEST_F(HostilePagesTest, TenMegabytePageGivesTenThousandNumberedRows) {
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kBlocks));
     for (int r = 0; r < kBlocks; ++r) {
         const std::string n = std::to_string(r + 1);
-        if (app_.ui.cell_text(C::FullResultList, r, ResultColumn::Number) != n ||
+        if (app_.ui.cell_text(ControlId::FullResultList, r, ResultColumn::Number) != n ||
             rows[r].first != G("资源") + n || rows[r].second != "http://h/" + n + "?a=1&b=2") {
             ADD_FAILURE() << "row " << r << ": "
-                          << app_.ui.cell_text(C::FullResultList, r, ResultColumn::Number) << " | "
+                          << app_.ui.cell_text(ControlId::FullResultList, r, ResultColumn::Number) << " | "
                           << rows[r].second;
             break;
         }
     }
-    EXPECT_EQ(app_.ui.text(C::CountLabel), G("资源数：10000"));
-    EXPECT_FALSE(app_.ui.disabled(C::FilterBox));
+    EXPECT_EQ(app_.ui.text(ControlId::CountLabel), G("资源数：10000"));
+    EXPECT_FALSE(app_.ui.disabled(ControlId::FilterBox));
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace tolvani {
 namespace {
 
 using test::G;
-using C = ControlId;
 
 class SearchCommandTest : public ::testing::Test {
   protected:
@@ -23,11 +22,11 @@ class SearchCommandTest : public ::testing::Test {
     // Starts the search with workers that only record their parameter and the state
     // they were started in.
     std::vector<Text> run(std::string_view keyword) {
-        app_.ui.set_text(C::KeywordBox, keyword);
+        app_.ui.set_text(ControlId::KeywordBox, keyword);
         start_search(app_, [this](App& app, Text parameter) {
             std::lock_guard lock(mutex_);
-            seen_.push_back({parameter, app.ResultCounter.load(), app.ui.disabled(C::FilterBox),
-                             app.ui.visible(C::FilterButton)});
+            seen_.push_back({parameter, app.ResultCounter.load(), app.ui.disabled(ControlId::FilterBox),
+                             app.ui.visible(ControlId::FilterButton)});
         });
         app_.threads.wait_all();
         std::vector<Text> parameters;
@@ -49,31 +48,31 @@ class SearchCommandTest : public ::testing::Test {
 };
 
 TEST_F(SearchCommandTest, EmptyKeywordIsRefusedAfterTheListIsEmptied) {
-    app_.ui.insert_row(C::FullResultList);
-    app_.ui.set_visible(C::FullResultList, false);
-    app_.ui.set_visible(C::FilteredResultList, true);
-    app_.ui.set_checked(C::BaiduBox, true);
+    app_.ui.insert_row(ControlId::FullResultList);
+    app_.ui.set_visible(ControlId::FullResultList, false);
+    app_.ui.set_visible(ControlId::FilteredResultList, true);
+    app_.ui.set_checked(ControlId::BaiduBox, true);
     app_.ResultCounter = 7;
     EXPECT_TRUE(run("").empty());
     ASSERT_EQ(desktop_.messages().size(), 1u);
     EXPECT_EQ(desktop_.messages()[0].text, G("请输入关键字！"));
     EXPECT_EQ(desktop_.messages()[0].caption, G("信息："));
-    EXPECT_EQ(app_.ui.row_count(C::FullResultList), 0);
-    EXPECT_TRUE(app_.ui.visible(C::FullResultList));
-    EXPECT_FALSE(app_.ui.visible(C::FilteredResultList));
+    EXPECT_EQ(app_.ui.row_count(ControlId::FullResultList), 0);
+    EXPECT_TRUE(app_.ui.visible(ControlId::FullResultList));
+    EXPECT_FALSE(app_.ui.visible(ControlId::FilteredResultList));
     EXPECT_EQ(app_.ResultCounter, 7);
-    EXPECT_FALSE(app_.ui.disabled(C::FilterBox));
+    EXPECT_FALSE(app_.ui.disabled(ControlId::FilterBox));
 }
 
 TEST_F(SearchCommandTest, BlankKeywordIsSearched) {
-    app_.ui.set_checked(C::BaiduBox, true);
+    app_.ui.set_checked(ControlId::BaiduBox, true);
     EXPECT_EQ(run(" "), std::vector<Text>{"1.N.*"});
     EXPECT_TRUE(desktop_.messages().empty());
 }
 
 TEST_F(SearchCommandTest, TickedServicesGetWorkersRecordedInTheirSlots) {
-    app_.ui.set_checked(C::BaiduBox, true);
-    app_.ui.set_checked(C::GooddiskBox, true);
+    app_.ui.set_checked(ControlId::BaiduBox, true);
+    app_.ui.set_checked(ControlId::GooddiskBox, true);
     app_.ResultCounter = 9;
     EXPECT_EQ(run("abc"), (std::vector<Text>{"1.N.*", "22.N.*"}));
     EXPECT_TRUE(app_.WorkerThreads[1].valid());
@@ -102,7 +101,7 @@ TEST_F(SearchCommandTest, ExtraSitesAreSplitAtSemicolons) {
         SCOPED_TRACE(c.sites);
         seen_.clear();
         app_.OtherSites = c.sites;
-        app_.ui.set_checked(C::OtherSitesBox, true);
+        app_.ui.set_checked(ControlId::OtherSitesBox, true);
         EXPECT_EQ(run("abc"), c.parameters);
         for (int i = 1; i <= 22; ++i) EXPECT_FALSE(app_.WorkerThreads[i].valid());
     }
@@ -110,10 +109,10 @@ TEST_F(SearchCommandTest, ExtraSitesAreSplitAtSemicolons) {
 
 TEST_F(SearchCommandTest, ServicesAndExtraSitesTogether) {
     app_.OtherSites = "x;y";
-    app_.ui.set_checked(C::OtherSitesBox, true);
-    app_.ui.set_checked(C::GooddiskBox, true);
-    app_.ui.set_checked(C::HuaweiBox, true);
-    app_.ui.set_checked(C::Box115, true);
+    app_.ui.set_checked(ControlId::OtherSitesBox, true);
+    app_.ui.set_checked(ControlId::GooddiskBox, true);
+    app_.ui.set_checked(ControlId::HuaweiBox, true);
+    app_.ui.set_checked(ControlId::Box115, true);
     EXPECT_EQ(run("abc"), (std::vector<Text>{"12.N.*", "2.N.*", "22.N.*", "24.N.*x", "25.N.*y"}));
     EXPECT_TRUE(app_.WorkerThreads[2].valid());
     EXPECT_TRUE(app_.WorkerThreads[12].valid());
@@ -121,16 +120,16 @@ TEST_F(SearchCommandTest, ServicesAndExtraSitesTogether) {
 }
 
 TEST_F(SearchCommandTest, SelectAllServicesTicksAndUnticksEveryBox) {
-    app_.ui.set_checked(C::AllServicesBox, true);
+    app_.ui.set_checked(ControlId::AllServicesBox, true);
     select_all_services(app_);
     for (int i = 1; i <= 22; ++i) EXPECT_TRUE(app_.ui.checked(service_check_box(i))) << i;
-    EXPECT_TRUE(app_.ui.checked(C::OtherSitesBox));
+    EXPECT_TRUE(app_.ui.checked(ControlId::OtherSitesBox));
     EXPECT_TRUE(desktop_.loaded_windows().empty());
 
-    app_.ui.set_checked(C::AllServicesBox, false);
+    app_.ui.set_checked(ControlId::AllServicesBox, false);
     select_all_services(app_);
     for (int i = 1; i <= 22; ++i) EXPECT_FALSE(app_.ui.checked(service_check_box(i))) << i;
-    EXPECT_FALSE(app_.ui.checked(C::OtherSitesBox));
+    EXPECT_FALSE(app_.ui.checked(ControlId::OtherSitesBox));
 }
 
 }  // namespace

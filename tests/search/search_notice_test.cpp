@@ -19,7 +19,6 @@ namespace tolvani {
 namespace {
 
 using test::G;
-using C = ControlId;
 
 const std::string kHint = "   搜索出来的结果后，双击地址进入资源下载页面";
 
@@ -46,8 +45,8 @@ class SearchNoticeTest : public ::testing::Test {
     }
 
     void search(const char* keyword, const char* pages, std::initializer_list<ControlId> boxes) {
-        app_.ui.set_text(C::KeywordBox, keyword);
-        app_.ui.set_text(C::PageCountBox, pages);
+        app_.ui.set_text(ControlId::KeywordBox, keyword);
+        app_.ui.set_text(ControlId::PageCountBox, pages);
         for (int i = 1; i <= 22; ++i) app_.ui.set_checked(service_check_box(i), false);
         for (ControlId box : boxes) app_.ui.set_checked(box, true);
         start_search(app_);
@@ -61,28 +60,28 @@ class SearchNoticeTest : public ::testing::Test {
 };
 
 TEST_F(SearchNoticeTest, VerificationPageShowsANoticeUntilTheNextSearch) {
-    search("verify", "2", {C::BaiduBox});
-    EXPECT_EQ(app_.ui.text(C::NoticeLabel), verification_notice());
-    EXPECT_EQ(app_.ui.row_count(C::FullResultList), 0);
+    search("verify", "2", {ControlId::BaiduBox});
+    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), verification_notice());
+    EXPECT_EQ(app_.ui.row_count(ControlId::FullResultList), 0);
     EXPECT_TRUE(desktop_.messages().empty());
-    EXPECT_EQ(app_.ui.tooltip(C::CountLabel), G("百度网盘：0 条，2 页，遇到验证 2 次"));
+    EXPECT_EQ(app_.ui.tooltip(ControlId::CountLabel), G("百度网盘：0 条，2 页，遇到验证 2 次"));
 
-    search("abc", "1", {C::BaiduBox});
-    EXPECT_EQ(app_.ui.text(C::NoticeLabel), G(kHint));
-    EXPECT_EQ(app_.ui.tooltip(C::CountLabel), G("百度网盘：2 条，1 页"));
+    search("abc", "1", {ControlId::BaiduBox});
+    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G(kHint));
+    EXPECT_EQ(app_.ui.tooltip(ControlId::CountLabel), G("百度网盘：2 条，1 页"));
 }
 
 TEST_F(SearchNoticeTest, NoticeGoesWhenALaterPageHasResults) {
-    search("late", "2", {C::BaiduBox});
-    EXPECT_EQ(app_.ui.text(C::NoticeLabel), G(kHint));
-    EXPECT_EQ(app_.ui.tooltip(C::CountLabel), G("百度网盘：2 条，2 页，遇到验证 1 次"));
+    search("late", "2", {ControlId::BaiduBox});
+    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G(kHint));
+    EXPECT_EQ(app_.ui.tooltip(ControlId::CountLabel), G("百度网盘：2 条，2 页，遇到验证 1 次"));
 }
 
 TEST_F(SearchNoticeTest, TooltipListsEveryTargetInSearchOrder) {
     app_.OtherSites = "my.example";
-    app_.ui.set_checked(C::OtherSitesBox, true);
-    search("abc", "1", {C::HuaweiBox});
-    const Text tooltip = app_.ui.tooltip(C::CountLabel);
+    app_.ui.set_checked(ControlId::OtherSitesBox, true);
+    search("abc", "1", {ControlId::HuaweiBox});
+    const Text tooltip = app_.ui.tooltip(ControlId::CountLabel);
     // Targets take the search lock in no promised order; both lines are there.
     EXPECT_NE(tooltip.find(G("华为网盘：2 条，1 页")), std::string::npos);
     EXPECT_NE(tooltip.find(G("my.example：2 条，1 页")), std::string::npos);
@@ -105,10 +104,10 @@ TEST(SearchNotice, FinalUrlOfAVerificationRedirectIsRecognised) {
 
     test::RecordingDesktop desktop;
     App app(&desktop);
-    app.ui.set_text(C::KeywordBox, "abc");
-    app.ui.set_text(C::PageCountBox, "1");
+    app.ui.set_text(ControlId::KeywordBox, "abc");
+    app.ui.set_text(ControlId::PageCountBox, "1");
     search_in_window(app, "1.N.*");
-    EXPECT_EQ(app.ui.text(C::NoticeLabel), verification_notice());
+    EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), verification_notice());
     ASSERT_EQ(app.report.targets().size(), 1u);
     EXPECT_EQ(app.report.targets()[0].verification_pages, 1);
 

@@ -20,7 +20,6 @@ namespace tolvani {
 namespace {
 
 using test::G;
-using C = ControlId;
 
 class SearchWorkerTest : public ::testing::Test {
   protected:
@@ -35,8 +34,8 @@ class SearchWorkerTest : public ::testing::Test {
     }
 
     void search(std::string_view keyword, std::string_view pages, std::string_view parameter) {
-        app_.ui.set_text(C::KeywordBox, keyword);
-        app_.ui.set_text(C::PageCountBox, pages);
+        app_.ui.set_text(ControlId::KeywordBox, keyword);
+        app_.ui.set_text(ControlId::PageCountBox, pages);
         search_in_window(app_, Text(parameter));
     }
 
@@ -47,20 +46,20 @@ class SearchWorkerTest : public ::testing::Test {
     }
 
     Text cell(int row, ResultColumn column) const {
-        return app_.ui.cell_text(C::FullResultList, row, column);
+        return app_.ui.cell_text(ControlId::FullResultList, row, column);
     }
 
     // Ends filter controls off and a count label that a finished worker must restore.
     void dirty_end_state() {
-        app_.ui.set_disabled(C::FilterBox, true);
-        app_.ui.set_visible(C::FilterButton, false);
-        app_.ui.set_text(C::CountLabel, "");
+        app_.ui.set_disabled(ControlId::FilterBox, true);
+        app_.ui.set_visible(ControlId::FilterButton, false);
+        app_.ui.set_text(ControlId::CountLabel, "");
     }
 
     void expect_end_state(int rows) {
-        EXPECT_EQ(app_.ui.text(C::CountLabel), G("资源数：") + std::to_string(rows));
-        EXPECT_FALSE(app_.ui.disabled(C::FilterBox));
-        EXPECT_TRUE(app_.ui.visible(C::FilterButton));
+        EXPECT_EQ(app_.ui.text(ControlId::CountLabel), G("资源数：") + std::to_string(rows));
+        EXPECT_FALSE(app_.ui.disabled(ControlId::FilterBox));
+        EXPECT_TRUE(app_.ui.visible(ControlId::FilterButton));
         EXPECT_FALSE(app_.SearchLock.held());
     }
 
@@ -97,14 +96,14 @@ TEST_F(SearchWorkerTest, PageCountIsReadAsANumberCutTowardZero) {
         dirty_end_state();
         search("abc", c.pages, "3.N.*");
         EXPECT_EQ(engine_.queries().size(), c.queries);
-        expect_end_state(app_.ui.row_count(C::FullResultList));
+        expect_end_state(app_.ui.row_count(ControlId::FullResultList));
     }
 }
 
 TEST_F(SearchWorkerTest, FillsRowsInPageOrderWithRunningNumbers) {
     search("abc", "2", "9.N.*");
     const int per_page = standin::Config{}.results_per_page;
-    ASSERT_EQ(app_.ui.row_count(C::FullResultList), 2 * per_page);
+    ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 2 * per_page);
     for (int row = 0; row < 2 * per_page; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(cell(row, ResultColumn::Number), std::to_string(row + 1));
@@ -148,7 +147,7 @@ class OddPagesTest : public SearchWorkerTest {
 
 TEST_F(OddPagesTest, CleansTitlesAndRewritesShareLinks) {
     search("clean", "1", "4.N.*");
-    ASSERT_EQ(app_.ui.row_count(C::FullResultList), 5);
+    ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 5);
     EXPECT_EQ(cell(0, ResultColumn::Title), "abc x");
     EXPECT_EQ(cell(0, ResultColumn::Link), "http://h/a?a=1&b=2");
     EXPECT_EQ(cell(1, ResultColumn::Title), "abc");
@@ -162,7 +161,7 @@ TEST_F(OddPagesTest, CountLabelStepsWithEveryRow) {
     std::vector<Text> labels;
     app_.ui.set_change_listener([&] {
         app_.ui.take_changes();
-        const Text label = app_.ui.text(C::CountLabel);
+        const Text label = app_.ui.text(ControlId::CountLabel);
         if (!label.empty() && (labels.empty() || labels.back() != label)) labels.push_back(label);
     });
     search("count", "2", "5.N.*");
@@ -174,11 +173,11 @@ TEST_F(OddPagesTest, CountLabelStepsWithEveryRow) {
 }
 
 TEST_F(SearchWorkerTest, ServicesAreSearchedOneAfterAnother) {
-    app_.ui.set_text(C::KeywordBox, "abc");
-    app_.ui.set_text(C::PageCountBox, "3");
-    app_.ui.set_checked(C::BaiduBox, true);
-    app_.ui.set_checked(C::HuaweiBox, true);
-    app_.ui.set_checked(C::GooddiskBox, true);
+    app_.ui.set_text(ControlId::KeywordBox, "abc");
+    app_.ui.set_text(ControlId::PageCountBox, "3");
+    app_.ui.set_checked(ControlId::BaiduBox, true);
+    app_.ui.set_checked(ControlId::HuaweiBox, true);
+    app_.ui.set_checked(ControlId::GooddiskBox, true);
     start_search(app_);
     app_.threads.wait_all();
 
@@ -216,13 +215,13 @@ TEST_F(TimeOutTest, APageThatTimesOutGivesNoRowsAndTheNextPageIsStillFetched) {
     search("abc", "2", "1.N.*");
     ASSERT_EQ(engine_.queries().size(), 2u);
     EXPECT_EQ(engine_.queries()[1].page, 2);
-    ASSERT_EQ(app_.ui.row_count(C::FullResultList), 2);
+    ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 2);
     EXPECT_EQ(cell(0, ResultColumn::Number), "1");
     EXPECT_NE(cell(0, ResultColumn::Title).find(G("第2页")), std::string::npos);
     expect_end_state(2);
     ASSERT_EQ(app_.report.targets().size(), 1u);
     EXPECT_EQ(app_.report.targets()[0].timeouts, 1);
-    EXPECT_NE(app_.ui.tooltip(C::CountLabel).find(G("超时 1 次")), std::string::npos);
+    EXPECT_NE(app_.ui.tooltip(ControlId::CountLabel).find(G("超时 1 次")), std::string::npos);
 }
 
 class SlowEngineTest : public SearchWorkerTest {
@@ -236,7 +235,7 @@ class SlowEngineTest : public SearchWorkerTest {
 };
 
 TEST_F(SlowEngineTest, ClosingTheWindowStopsASearchPromptly) {
-    app_.ui.set_text(C::KeywordBox, "abc");
+    app_.ui.set_text(ControlId::KeywordBox, "abc");
     for (int i = 1; i <= 22; ++i) app_.ui.set_checked(service_check_box(i), true);
     start_search(app_);
     for (int i = 0; i < 200 && engine_.queries().empty(); ++i)
@@ -247,7 +246,7 @@ TEST_F(SlowEngineTest, ClosingTheWindowStopsASearchPromptly) {
     on_main_window_destroyed(app_);
     const auto took = std::chrono::steady_clock::now() - begin;
     EXPECT_LT(took, std::chrono::seconds(2));
-    EXPECT_EQ(app_.ui.row_count(C::FullResultList), 0);
+    EXPECT_EQ(app_.ui.row_count(ControlId::FullResultList), 0);
     EXPECT_EQ(engine_.queries().size(), 1u);
     EXPECT_FALSE(app_.SearchLock.held());
 }

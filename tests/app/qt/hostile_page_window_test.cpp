@@ -24,8 +24,6 @@
 namespace tolvani {
 namespace {
 
-using C = ControlId;
-
 constexpr int kBlocks = 10000;
 
 std::string ten_megabyte_page() {
@@ -65,7 +63,7 @@ class HostilePageWindowTest : public ::testing::Test {
     }
 
     template <class W>
-    W* get(C id) {
+    W* get(ControlId id) {
         return qobject_cast<W*>(window_->control(id));
     }
 
@@ -80,12 +78,12 @@ class HostilePageWindowTest : public ::testing::Test {
 
 TEST_F(HostilePageWindowTest, WindowKeepsHandlingEventsWhileTheWorkerTakesInTheRows) {
     ASSERT_GE(page_.size(), 10u * 1000 * 1000);
-    get<QCheckBox>(C::HuaweiBox)->click();
-    auto* pages = get<QLineEdit>(C::PageCountBox);
+    get<QCheckBox>(ControlId::HuaweiBox)->click();
+    auto* pages = get<QLineEdit>(ControlId::PageCountBox);
     pages->setFocus();
     pages->selectAll();
     test::type_text(pages, QStringLiteral("1"));
-    test::type_text(get<QLineEdit>(C::KeywordBox), QStringLiteral("big"));
+    test::type_text(get<QLineEdit>(ControlId::KeywordBox), QStringLiteral("big"));
 
     // Counted only while the worker runs: the GUI thread was free to handle them then.
     int ticks_while_searching = 0;
@@ -96,7 +94,7 @@ TEST_F(HostilePageWindowTest, WindowKeepsHandlingEventsWhileTheWorkerTakesInTheR
     });
     timer.start();
 
-    get<QPushButton>(C::SearchButton)->click();
+    get<QPushButton>(ControlId::SearchButton)->click();
     ASSERT_EQ(app_.threads.running_count(), 1u);
     bool queued_call_ran = false;
     QMetaObject::invokeMethod(
@@ -104,12 +102,13 @@ TEST_F(HostilePageWindowTest, WindowKeepsHandlingEventsWhileTheWorkerTakesInTheR
     // A generous bound: the call has to come through while the page is being worked on.
     EXPECT_TRUE(test::wait_until([&] { return queued_call_ran; }, 10000));
 
-    auto* view = get<ResultListView>(C::FullResultList);
+    auto* view = get<ResultListView>(ControlId::FullResultList);
     ASSERT_TRUE(test::wait_until([&] { return view->model()->rowCount() == kBlocks; }, 60000));
     ASSERT_TRUE(test::wait_until([&] { return app_.threads.running_count() == 0; }, 60000));
     EXPECT_GT(ticks_while_searching, 0);
     ASSERT_TRUE(test::wait_until([&] {
-        return get<QLabel>(C::CountLabel)->text() == QString::fromUtf8("资源数：") + QString::number(kBlocks);
+        return get<QLabel>(ControlId::CountLabel)->text() ==
+               QString::fromUtf8("资源数：") + QString::number(kBlocks);
     }));
     EXPECT_EQ(view->model()->index(kBlocks - 1, 0).data().toString(), QString::number(kBlocks));
     EXPECT_EQ(view->model()->index(kBlocks - 1, 1).data().toString(),

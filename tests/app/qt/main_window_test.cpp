@@ -24,7 +24,6 @@ namespace tolvani {
 namespace {
 
 using test::G;
-using C = ControlId;
 
 QString Q(const char* utf8_text) { return QString::fromUtf8(utf8_text); }
 
@@ -33,7 +32,7 @@ enum Kind { Label, Edit, Button, Group, Check, Picture, List };
 // The window as it must look, written out here on its own so that a wrong entry in the
 // program's layout table shows up.
 struct Expected {
-    C id;
+    ControlId id;
     Kind kind;
     QRect place;
     const char* caption;
@@ -42,51 +41,53 @@ struct Expected {
 };
 
 const Expected kControls[] = {
-    {C::KeywordLabel, Label, {16, 8, 80, 24}, "请输入关键字："},
-    {C::KeywordBox, Edit, {97, 7, 287, 24}, ""},
-    {C::SearchButton, Button, {400, 6, 72, 28}, "搜一搜"},
-    {C::AboutButton, Button, {489, 6, 71, 28}, "关于"},
-    {C::PageCountLabel, Label, {584, 8, 40, 24}, "页数"},
-    {C::PageCountBox, Edit, {624, 8, 32, 24}, "5"},
-    {C::ServiceGroup, Group, {5, 40, 675, 156}, ""},
-    {C::BaiduBox, Check, {36, 60, 72, 16}, "百度网盘"},
-    {C::HuaweiBox, Check, {152, 61, 72, 16}, "华为网盘"},
-    {C::XunleiBox, Check, {248, 61, 72, 16}, "迅雷快传"},
-    {C::XuanfengBox, Check, {352, 61, 64, 16}, "QQ旋风"},
-    {C::WeiyunBox, Check, {455, 61, 72, 16}, "微云网盘"},
-    {C::QianyiBox, Check, {567, 61, 72, 16}, "千易网盘"},
-    {C::ShandaBox, Check, {36, 94, 72, 16}, "盛大网盘"},
-    {C::IaskBox, Check, {152, 95, 72, 16}, "爱问共享"},
-    {C::CsdnBox, Check, {248, 95, 48, 16}, "CSDN"},
-    {C::KuaipanBox, Check, {352, 95, 80, 16}, "金山快盘"},
-    {C::QiannaoBox, Check, {455, 95, 72, 16}, "千脑网盘"},
-    {C::Box115, Check, {567, 128, 72, 16}, "115网盘"},
-    {C::ChengtongBox, Check, {567, 94, 72, 16}, "城通网盘"},
-    {C::VdiskBox, Check, {352, 165, 80, 16}, "vdisk威盘"},
-    {C::YimuheBox, Check, {36, 164, 80, 16}, "一木禾网盘"},
-    {C::Box163, Check, {248, 165, 72, 16}, "163网盘"},
-    {C::Box126, Check, {152, 165, 88, 16}, "126disk网盘"},
-    {C::NamiBox, Check, {152, 129, 72, 16}, "纳米盘"},
-    {C::Box400, Check, {36, 128, 88, 16}, "400disk网盘"},
-    {C::XunzaiBox, Check, {248, 129, 72, 16}, "迅载网盘"},
-    {C::GxpBox, Check, {352, 129, 64, 16}, "GXP网盘"},
-    {C::GooddiskBox, Check, {455, 129, 72, 16}, nullptr},  // the service's domain name
-    {C::OtherSitesBox, Check, {451, 125, 72, 16}, "其他", true, true},
-    {C::AllServicesBox, Check, {567, 165, 97, 16}, "【全部网盘】"},
-    {C::NoticeLabel, Label, {6, 197, 314, 24}, "   搜索出来的结果后，双击地址进入资源下载页面"},
-    {C::CountLabel, Label, {341, 200, 106, 16}, ""},
-    {C::FilterLabel, Label, {475, 200, 52, 16}, "结果搜索："},
-    {C::FilterBox, Edit, {531, 201, 128, 16}, ""},
-    {C::FilterButton, Picture, {659, 201, 20, 16}, ""},
-    {C::FullResultList, List, {5, 223, 673, 282}, ""},
-    {C::FilteredResultList, List, {5, 223, 673, 282}, "", false},
+    {ControlId::KeywordLabel, Label, {16, 8, 80, 24}, "请输入关键字："},
+    {ControlId::KeywordBox, Edit, {97, 7, 287, 24}, ""},
+    {ControlId::SearchButton, Button, {400, 6, 72, 28}, "搜一搜"},
+    {ControlId::AboutButton, Button, {489, 6, 71, 28}, "关于"},
+    {ControlId::PageCountLabel, Label, {584, 8, 40, 24}, "页数"},
+    {ControlId::PageCountBox, Edit, {624, 8, 32, 24}, "5"},
+    {ControlId::ServiceGroup, Group, {5, 40, 675, 156}, ""},
+    {ControlId::BaiduBox, Check, {36, 60, 72, 16}, "百度网盘"},
+    {ControlId::HuaweiBox, Check, {152, 61, 72, 16}, "华为网盘"},
+    {ControlId::XunleiBox, Check, {248, 61, 72, 16}, "迅雷快传"},
+    {ControlId::XuanfengBox, Check, {352, 61, 64, 16}, "QQ旋风"},
+    {ControlId::WeiyunBox, Check, {455, 61, 72, 16}, "微云网盘"},
+    {ControlId::QianyiBox, Check, {567, 61, 72, 16}, "千易网盘"},
+    {ControlId::ShandaBox, Check, {36, 94, 72, 16}, "盛大网盘"},
+    {ControlId::IaskBox, Check, {152, 95, 72, 16}, "爱问共享"},
+    {ControlId::CsdnBox, Check, {248, 95, 48, 16}, "CSDN"},
+    {ControlId::KuaipanBox, Check, {352, 95, 80, 16}, "金山快盘"},
+    {ControlId::QiannaoBox, Check, {455, 95, 72, 16}, "千脑网盘"},
+    {ControlId::Box115, Check, {567, 128, 72, 16}, "115网盘"},
+    {ControlId::ChengtongBox, Check, {567, 94, 72, 16}, "城通网盘"},
+    {ControlId::VdiskBox, Check, {352, 165, 80, 16}, "vdisk威盘"},
+    {ControlId::YimuheBox, Check, {36, 164, 80, 16}, "一木禾网盘"},
+    {ControlId::Box163, Check, {248, 165, 72, 16}, "163网盘"},
+    {ControlId::Box126, Check, {152, 165, 88, 16}, "126disk网盘"},
+    {ControlId::NamiBox, Check, {152, 129, 72, 16}, "纳米盘"},
+    {ControlId::Box400, Check, {36, 128, 88, 16}, "400disk网盘"},
+    {ControlId::XunzaiBox, Check, {248, 129, 72, 16}, "迅载网盘"},
+    {ControlId::GxpBox, Check, {352, 129, 64, 16}, "GXP网盘"},
+    {ControlId::GooddiskBox, Check, {455, 129, 72, 16}, nullptr},  // the service's domain name
+    {ControlId::OtherSitesBox, Check, {451, 125, 72, 16}, "其他", true, true},
+    {ControlId::AllServicesBox, Check, {567, 165, 97, 16}, "【全部网盘】"},
+    {ControlId::NoticeLabel, Label, {6, 197, 314, 24}, "   搜索出来的结果后，双击地址进入资源下载页面"},
+    {ControlId::CountLabel, Label, {341, 200, 106, 16}, ""},
+    {ControlId::FilterLabel, Label, {475, 200, 52, 16}, "结果搜索："},
+    {ControlId::FilterBox, Edit, {531, 201, 128, 16}, ""},
+    {ControlId::FilterButton, Picture, {659, 201, 20, 16}, ""},
+    {ControlId::FullResultList, List, {5, 223, 673, 282}, ""},
+    {ControlId::FilteredResultList, List, {5, 223, 673, 282}, "", false},
 };
 
-const C kServiceBoxes[22] = {C::BaiduBox,   C::HuaweiBox,  C::XunleiBox,    C::XuanfengBox, C::WeiyunBox,
-                             C::QianyiBox,  C::ShandaBox,  C::IaskBox,      C::CsdnBox,     C::KuaipanBox,
-                             C::QiannaoBox, C::Box115,     C::ChengtongBox, C::VdiskBox,    C::YimuheBox,
-                             C::Box163,     C::Box126,     C::NamiBox,      C::Box400,      C::XunzaiBox,
-                             C::GxpBox,     C::GooddiskBox};
+const ControlId kServiceBoxes[22] = {
+    ControlId::BaiduBox,     ControlId::HuaweiBox,  ControlId::XunleiBox,  ControlId::XuanfengBox,
+    ControlId::WeiyunBox,    ControlId::QianyiBox,  ControlId::ShandaBox,  ControlId::IaskBox,
+    ControlId::CsdnBox,      ControlId::KuaipanBox, ControlId::QiannaoBox, ControlId::Box115,
+    ControlId::ChengtongBox, ControlId::VdiskBox,   ControlId::YimuheBox,  ControlId::Box163,
+    ControlId::Box126,       ControlId::NamiBox,    ControlId::Box400,     ControlId::XunzaiBox,
+    ControlId::GxpBox,       ControlId::GooddiskBox};
 
 QString caption_of(QWidget* w) {
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
@@ -133,7 +134,7 @@ class MainWindowTest : public ::testing::Test {
     }
 
     template <class W>
-    W* get(C id) {
+    W* get(ControlId id) {
         return qobject_cast<W*>(window_->control(id));
     }
     void sync() { window_->mirror().sync_now(); }
@@ -158,7 +159,7 @@ TEST_F(MainWindowTest, WindowAndEveryControlAsLaidOut) {
     EXPECT_FALSE(window_->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window_->windowFlags() & Qt::WindowCloseButtonHint);
 
-    QWidget* group = window_->control(C::ServiceGroup);
+    QWidget* group = window_->control(ControlId::ServiceGroup);
     for (const Expected& e : kControls) {
         SCOPED_TRACE(static_cast<int>(e.id));
         QWidget* w = window_->control(e.id);
@@ -171,16 +172,17 @@ TEST_F(MainWindowTest, WindowAndEveryControlAsLaidOut) {
         EXPECT_TRUE(w->isEnabled());
         if (auto* box = qobject_cast<QCheckBox*>(w)) EXPECT_FALSE(box->isChecked());
     }
-    EXPECT_TRUE(caption_of(window_->control(C::GooddiskBox)).contains(QLatin1Char('.')));
+    EXPECT_TRUE(caption_of(window_->control(ControlId::GooddiskBox)).contains(QLatin1Char('.')));
     // 选择框1 at 451,125 inside the group box is 456,165 in the window.
-    EXPECT_EQ(window_->control(C::OtherSitesBox)->mapTo(window_.get(), QPoint(0, 0)), QPoint(456, 165));
-    EXPECT_EQ(get<QLineEdit>(C::PageCountBox)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(window_->control(ControlId::OtherSitesBox)->mapTo(window_.get(), QPoint(0, 0)),
+              QPoint(456, 165));
+    EXPECT_EQ(get<QLineEdit>(ControlId::PageCountBox)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
 }
 
 TEST_F(MainWindowTest, ResultListsAndTheirMenu) {
     const QString titles[] = {Q("序号"), Q("名称"), Q("地址"), Q("存在")};
     const int widths[] = {45, 360, 200, 45};
-    for (C id : {C::FullResultList, C::FilteredResultList}) {
+    for (ControlId id : {ControlId::FullResultList, ControlId::FilteredResultList}) {
         auto* view = get<ResultListView>(id);
         ASSERT_NE(view->model(), nullptr);
         EXPECT_EQ(view->model()->rowCount(), 0);
@@ -199,7 +201,7 @@ TEST_F(MainWindowTest, ResultListsAndTheirMenu) {
                                   Q("验证地址"), Q("全部验证"), Q("清理无效")}));
 
     // A right click in the list pops the menu up.
-    auto* view = get<ResultListView>(C::FullResultList);
+    auto* view = get<ResultListView>(ControlId::FullResultList);
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 40));
     QApplication::sendEvent(view->viewport(), &click);
     EXPECT_TRUE(window_->result_menu()->isVisible());
@@ -207,12 +209,12 @@ TEST_F(MainWindowTest, ResultListsAndTheirMenu) {
 }
 
 TEST_F(MainWindowTest, PageCountBoxTakesOnlyTypedDigitsAndMinus) {
-    auto* pages = get<QLineEdit>(C::PageCountBox);
+    auto* pages = get<QLineEdit>(ControlId::PageCountBox);
     pages->setFocus();
     pages->selectAll();
     test::type_text(pages, Q("a1x-2 中"));
     EXPECT_EQ(pages->text(), Q("1-2"));
-    EXPECT_EQ(app_.ui.text(C::PageCountBox), "1-2");
+    EXPECT_EQ(app_.ui.text(ControlId::PageCountBox), "1-2");
     test::press_key(pages, Qt::Key_Backspace);  // control keys pass
     EXPECT_EQ(pages->text(), Q("1-"));
 }
@@ -220,22 +222,24 @@ TEST_F(MainWindowTest, PageCountBoxTakesOnlyTypedDigitsAndMinus) {
 TEST_F(MainWindowTest, RowsAndCountWrittenByAWorkerShowInTheWindow) {
     std::thread worker([this] {
         for (int i = 0; i < 300; ++i) {
-            const int row = app_.ui.insert_row(C::FullResultList);
-            app_.ui.set_cell_text(C::FullResultList, row, ResultColumn::Title, G("结果") + std::to_string(i));
+            const int row = app_.ui.insert_row(ControlId::FullResultList);
+            app_.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Title,
+                                  G("结果") + std::to_string(i));
         }
-        app_.ui.set_text(C::CountLabel, G("资源数：300"));
+        app_.ui.set_text(ControlId::CountLabel, G("资源数：300"));
     });
     worker.join();
-    auto* view = get<ResultListView>(C::FullResultList);
-    ASSERT_TRUE(test::wait_until([&] { return get<QLabel>(C::CountLabel)->text() == Q("资源数：300"); }));
+    auto* view = get<ResultListView>(ControlId::FullResultList);
+    ASSERT_TRUE(
+        test::wait_until([&] { return get<QLabel>(ControlId::CountLabel)->text() == Q("资源数：300"); }));
     EXPECT_EQ(view->model()->rowCount(), 300);
     EXPECT_EQ(view->model()->index(299, 1).data().toString(), Q("结果299"));
 }
 
 TEST_F(MainWindowTest, EmptyKeywordIsRefusedWithAMessageAndNoWorker) {
-    get<QCheckBox>(C::BaiduBox)->click();
+    get<QCheckBox>(ControlId::BaiduBox)->click();
     test::ModalAnswerer answerer;
-    get<QPushButton>(C::SearchButton)->click();
+    get<QPushButton>(ControlId::SearchButton)->click();
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].text, Q("请输入关键字！"));
     EXPECT_EQ(answerer.boxes()[0].title, Q("信息："));
@@ -245,16 +249,16 @@ TEST_F(MainWindowTest, EmptyKeywordIsRefusedWithAMessageAndNoWorker) {
 
 TEST_F(MainWindowTest, BoxesOneAndTwentyTwoStartWorkersInTheirSlots) {
     ASSERT_TRUE(app_.SearchLock.try_acquire());  // the workers queue behind it
-    get<QCheckBox>(C::BaiduBox)->click();
-    get<QCheckBox>(C::GooddiskBox)->click();
-    test::type_text(get<QLineEdit>(C::KeywordBox), Q("电影"));
-    get<QPushButton>(C::SearchButton)->click();
+    get<QCheckBox>(ControlId::BaiduBox)->click();
+    get<QCheckBox>(ControlId::GooddiskBox)->click();
+    test::type_text(get<QLineEdit>(ControlId::KeywordBox), Q("电影"));
+    get<QPushButton>(ControlId::SearchButton)->click();
 
     for (int i = 1; i <= kServiceCount; ++i) EXPECT_EQ(app_.WorkerThreads[i].valid(), i == 1 || i == 22) << i;
     EXPECT_EQ(running_service_workers(), 2);
     sync();
-    EXPECT_FALSE(window_->control(C::FilterBox)->isEnabled());
-    EXPECT_TRUE(window_->control(C::FilterButton)->isHidden());
+    EXPECT_FALSE(window_->control(ControlId::FilterBox)->isEnabled());
+    EXPECT_TRUE(window_->control(ControlId::FilterButton)->isHidden());
 
     window_->close();
     EXPECT_EQ(app_.threads.running_count(), 0u);
@@ -263,8 +267,8 @@ TEST_F(MainWindowTest, BoxesOneAndTwentyTwoStartWorkersInTheirSlots) {
 
 TEST_F(MainWindowTest, BlankKeywordIsSearchedAndEnterStartsTheSearch) {
     ASSERT_TRUE(app_.SearchLock.try_acquire());
-    get<QCheckBox>(C::HuaweiBox)->click();
-    auto* keyword = get<QLineEdit>(C::KeywordBox);
+    get<QCheckBox>(ControlId::HuaweiBox)->click();
+    auto* keyword = get<QLineEdit>(ControlId::KeywordBox);
     test::type_text(keyword, Q("  "));
     test::ModalAnswerer answerer;
     test::press_key(keyword, Qt::Key_Enter, Qt::KeypadModifier, Q("\r"));
@@ -277,24 +281,24 @@ TEST_F(MainWindowTest, BlankKeywordIsSearchedAndEnterStartsTheSearch) {
 
 TEST_F(MainWindowTest, SelectAllTicksEveryBoxAndOtherWithoutOpeningSettings) {
     test::ModalAnswerer answerer;
-    get<QCheckBox>(C::AllServicesBox)->click();
+    get<QCheckBox>(ControlId::AllServicesBox)->click();
     sync();
-    for (C id : kServiceBoxes) EXPECT_TRUE(get<QCheckBox>(id)->isChecked());
-    EXPECT_TRUE(get<QCheckBox>(C::OtherSitesBox)->isChecked());
+    for (ControlId id : kServiceBoxes) EXPECT_TRUE(get<QCheckBox>(id)->isChecked());
+    EXPECT_TRUE(get<QCheckBox>(ControlId::OtherSitesBox)->isChecked());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(answerer.boxes().empty());
 
-    get<QCheckBox>(C::AllServicesBox)->click();
+    get<QCheckBox>(ControlId::AllServicesBox)->click();
     sync();
-    for (C id : kServiceBoxes) EXPECT_FALSE(get<QCheckBox>(id)->isChecked());
-    EXPECT_FALSE(get<QCheckBox>(C::OtherSitesBox)->isChecked());
+    for (ControlId id : kServiceBoxes) EXPECT_FALSE(get<QCheckBox>(id)->isChecked());
+    EXPECT_FALSE(get<QCheckBox>(ControlId::OtherSitesBox)->isChecked());
 }
 
 TEST_F(MainWindowTest, ClosingWhileWorkersQueueBehindTheLockEndsThemAll) {
     ASSERT_TRUE(app_.SearchLock.try_acquire());
-    get<QCheckBox>(C::AllServicesBox)->click();
-    test::type_text(get<QLineEdit>(C::KeywordBox), Q("abc"));
-    get<QPushButton>(C::SearchButton)->click();
+    get<QCheckBox>(ControlId::AllServicesBox)->click();
+    test::type_text(get<QLineEdit>(ControlId::KeywordBox), Q("abc"));
+    get<QPushButton>(ControlId::SearchButton)->click();
     EXPECT_EQ(running_service_workers(), 22);
 
     window_->close();  // would hang if a queued worker were not released
@@ -304,7 +308,7 @@ TEST_F(MainWindowTest, ClosingWhileWorkersQueueBehindTheLockEndsThemAll) {
     app_.SearchLock.release();
 
     // After closing, the window's state is left alone and new searches start nothing.
-    get<QPushButton>(C::SearchButton)->click();
+    get<QPushButton>(ControlId::SearchButton)->click();
     EXPECT_EQ(app_.threads.running_count(), 0u);
 }
 

@@ -20,7 +20,6 @@ namespace tolvani {
 namespace {
 
 using test::G;
-using C = ControlId;
 
 QString Q(const char* utf8_text) { return QString::fromUtf8(utf8_text); }
 
@@ -48,9 +47,9 @@ TEST(OtherSitesWindowTest, OpensFromTheOtherBoxLaidOutAndClosesWithoutSaving) {
                          (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
             EXPECT_TRUE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
 
-            auto* label = qobject_cast<QLabel*>(dialog->control(C::SitesHintLabel));
-            auto* box = qobject_cast<QPlainTextEdit*>(dialog->control(C::SitesBox));
-            auto* ok = qobject_cast<QPushButton*>(dialog->control(C::SitesOkButton));
+            auto* label = qobject_cast<QLabel*>(dialog->control(ControlId::SitesHintLabel));
+            auto* box = qobject_cast<QPlainTextEdit*>(dialog->control(ControlId::SitesBox));
+            auto* ok = qobject_cast<QPushButton*>(dialog->control(ControlId::SitesOkButton));
             ASSERT_TRUE(label && box && ok);
             EXPECT_EQ(label->geometry(), QRect(3, 9, 375, 32));
             EXPECT_EQ(box->geometry(), QRect(0, 42, 378, 118));
@@ -64,12 +63,12 @@ TEST(OtherSitesWindowTest, OpensFromTheOtherBoxLaidOutAndClosesWithoutSaving) {
             box->setPlainText(Q("changed.com"));
             dialog->close();  // the close box: nothing is saved
         });
-        window.control(C::OtherSitesBox)->setFocus();
-        qobject_cast<QCheckBox*>(window.control(C::OtherSitesBox))
+        window.control(ControlId::OtherSitesBox)->setFocus();
+        qobject_cast<QCheckBox*>(window.control(ControlId::OtherSitesBox))
             ->click();  // returns when the window closed
 
         EXPECT_TRUE(inspected);
-        EXPECT_TRUE(app.ui.checked(C::OtherSitesBox));
+        EXPECT_TRUE(app.ui.checked(ControlId::OtherSitesBox));
         EXPECT_EQ(app.OtherSites, G("甲.com;\r\nb.org"));
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "_url_.txt"));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

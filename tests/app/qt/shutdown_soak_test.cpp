@@ -43,7 +43,6 @@
 namespace tolvani {
 namespace {
 
-using C = ControlId;
 using namespace std::chrono_literals;
 
 constexpr int kRounds = 50;
@@ -239,23 +238,23 @@ TEST_F(ShutdownSoakTest, ClosingAtRandomMomentsAlwaysEndsPromptly) {
 
         for (int index : plan.services)
             qobject_cast<QCheckBox*>(window->control(service_check_box(index)))->click();
-        auto* pages_box = qobject_cast<QLineEdit*>(window->control(C::PageCountBox));
+        auto* pages_box = qobject_cast<QLineEdit*>(window->control(ControlId::PageCountBox));
         pages_box->setFocus();
         pages_box->selectAll();
         test::type_text(pages_box, Q("3"));
-        test::type_text(qobject_cast<QLineEdit*>(window->control(C::KeywordBox)), Q("abc"));
+        test::type_text(qobject_cast<QLineEdit*>(window->control(ControlId::KeywordBox)), Q("abc"));
         // Typed before the search, which keeps the filter box disabled until a worker ends.
-        test::type_text(qobject_cast<QLineEdit*>(window->control(C::FilterBox)), Q("第1页"));
-        qobject_cast<QPushButton*>(window->control(C::SearchButton))->click();
+        test::type_text(qobject_cast<QLineEdit*>(window->control(ControlId::FilterBox)), Q("第1页"));
+        qobject_cast<QPushButton*>(window->control(ControlId::SearchButton))->click();
 
         bool closed = false;
         int rows_at_close = 0;
         MainWindow* w = window.get();
         QTimer::singleShot(plan.check_ms, w, [w] { trigger_menu_item(*w, "全部验证"); });
         QTimer::singleShot(plan.filter_ms, w,
-                           [w] { qobject_cast<QToolButton*>(w->control(C::FilterButton))->click(); });
+                           [w] { qobject_cast<QToolButton*>(w->control(ControlId::FilterButton))->click(); });
         QTimer::singleShot(plan.close_ms, w, [&, w] {
-            rows_at_close = app->ui.row_count(C::FullResultList);
+            rows_at_close = app->ui.row_count(ControlId::FullResultList);
             if (QApplication::activeModalWidget()) ++closes_over_a_box;
             watchdog.arm("closing the window");
             w->close();
