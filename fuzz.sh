@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 
 seconds="${1:-10}"
-targets=(fuzz_text fuzz_codepage fuzz_text_helpers fuzz_regex fuzz_settings fuzz_exchange)
+targets=(fuzz_text fuzz_codepage fuzz_text_helpers fuzz_regex fuzz_settings fuzz_exchange fuzz_result_page)
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTOLVANI_FUZZ=ON -DTOLVANI_BUILD_TESTS=OFF >/dev/null

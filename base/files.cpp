@@ -53,9 +53,14 @@ int create_temporary_beside(const std::filesystem::path& target, std::filesystem
     static std::atomic<unsigned> counter{0};
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".";
+        name += target.filename().string();
+        for (const std::string& part :
+             {std::to_string(::getpid()), std::to_string(counter++), std::to_string(random())})
+            name.append(".").append(part);
+        name += ".tmp";
         temp = target;
-        temp.replace_filename("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                              std::to_string(counter++) + "." + std::to_string(random()) + ".tmp");
+        temp.replace_filename(name);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

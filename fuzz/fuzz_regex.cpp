@@ -7,7 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto in = fuzz::split_input(data, size, 3);
     const int flags = fuzz::small_int(in[2]);
     RegexObject regex;
-    if (regex.execute(in[0], in[1], flags & 1, flags & 2, flags & 4)) {
+    if (regex.execute(in[0], in[1], (flags & 1) ? Case::Sensitive : Case::Insensitive, flags & 2,
+                      flags & 4)) {
         const int count = regex.match_count();
         for (int i = 0; i <= count + 1 && i < 50; ++i) {
             (void)regex.match_text(i);

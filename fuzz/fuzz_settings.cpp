@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "search/search_command.h"
-#include "state/app_state.h"
+#include "search/search_worker.h"
 #include "state/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,9 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(settings_file_path(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    App app;
-    load_other_sites(app);
-    const auto sites = split_text(app.OtherSites, ";");
+    const auto sites = split_text(load_other_sites(), ";");
     for (const auto& site : sites) (void)make_worker_parameter(24, site);
     return 0;
 }

@@ -9,9 +9,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int n = fuzz::small_int(in[3]);
     (void)encode_query_keyword(in[0], true);
     (void)encode_query_keyword(in[0], false);
-    (void)text_between(in[0], in[1], in[2], n == 0 ? std::nullopt : std::optional<int>(n), (n & 1) != 0);
-    (void)text_before(in[0], in[1], n == 0 ? std::nullopt : std::optional<int>(n), (n & 2) != 0);
-    (void)replace_five(in[0], n < 0 ? std::nullopt : std::optional<int>(n), std::optional<int>(n & 7),
-                       (n & 8) != 0, in[1], in[2], in[2], in[1], std::string_view("a"), std::nullopt);
+    (void)text_between(in[0], in[1], in[2], n == 0 ? std::nullopt : std::optional<int>(n),
+                       (n & 1) ? Case::Sensitive : Case::Insensitive);
+    (void)text_before(in[0], in[1], n == 0 ? std::nullopt : std::optional<int>(n),
+                      (n & 2) ? Case::Insensitive : Case::Sensitive);
+    ReplaceOptions options;
+    if (n >= 0) options.count = n;
+    options.start = n & 7;
+    options.letter_case = (n & 8) ? Case::Sensitive : Case::Insensitive;
+    (void)replace_five(in[0], {{in[1], in[2]}, {in[2], in[1]}, {"a", ""}}, options);
     return 0;
 }

@@ -126,10 +126,10 @@ struct RegexObject::Compiled {
 RegexObject::RegexObject() = default;
 RegexObject::~RegexObject() = default;
 
-bool RegexObject::execute(std::string_view pattern, std::string_view subject, bool case_sensitive,
+bool RegexObject::execute(std::string_view pattern, std::string_view subject, Case letter_case,
                           bool multiline, bool global) {
     try {
-        return run(pattern, subject, case_sensitive, multiline, global);
+        return run(pattern, subject, letter_case == Case::Sensitive, multiline, global);
     } catch (...) {
         // Out of memory on a huge subject: a failed run like any other.
         log_caught_exception("a regular-expression run");

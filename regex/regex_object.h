@@ -17,7 +17,7 @@ class RegexObject final {
     RegexObject& operator=(const RegexObject&) = delete;
 
     // Operations in the order of the object's method table (after the destructor).
-    bool execute(std::string_view pattern, std::string_view subject, bool case_sensitive = false,
+    bool execute(std::string_view pattern, std::string_view subject, Case letter_case = Case::Insensitive,
                  bool multiline = true, bool global = true);
     Text pattern() const;
     Text replace(std::string_view replacement) const;

@@ -40,7 +40,7 @@ TEST(RegexObjectTest, CaseIsIgnoredUnlessAsked) {
     ASSERT_TRUE(re.execute(kResultPattern, page));
     EXPECT_EQ(re.match_count(), 1);
     EXPECT_EQ(re.submatch_text(1, 2), "L");
-    ASSERT_TRUE(re.execute(kResultPattern, page, /*case_sensitive=*/true));
+    ASSERT_TRUE(re.execute(kResultPattern, page, Case::Sensitive));
     EXPECT_EQ(re.match_count(), 0);
     EXPECT_EQ(re.submatch_count(), 0);
 }
@@ -67,7 +67,7 @@ TEST(RegexObjectTest, ChineseTitlesComeBackAsTheSameGbkBytes) {
     // Matching works on characters: one "." takes a whole double-byte character.
     ASSERT_TRUE(re.execute(G("网(.)"), G("我的网盘abc")));
     EXPECT_EQ(re.submatch_text(1, 1), G("盘"));
-    ASSERT_TRUE(re.execute(G("(高清)"), G("【高清】"), true));
+    ASSERT_TRUE(re.execute(G("(高清)"), G("【高清】"), Case::Sensitive));
     EXPECT_EQ(re.match_text(1), G("高清"));
 }
 
@@ -126,12 +126,12 @@ TEST(RegexObjectTest, OptionsOfEachRun) {
     // Multiline: ^ and $ at line breaks; otherwise only at the ends of the subject.
     ASSERT_TRUE(re.execute("^b$", "a\nb\nc"));
     EXPECT_EQ(re.match_count(), 1);
-    ASSERT_TRUE(re.execute("^b$", "a\nb\nc", false, false));
+    ASSERT_TRUE(re.execute("^b$", "a\nb\nc", Case::Insensitive, false));
     EXPECT_EQ(re.match_count(), 0);
-    ASSERT_TRUE(re.execute("c$", "a\nc\n", false, false));
+    ASSERT_TRUE(re.execute("c$", "a\nc\n", Case::Insensitive, false));
     EXPECT_EQ(re.match_count(), 0);  // $ does not match before a final line feed
     // Not global: the first match only; the next run starts afresh with the defaults.
-    ASSERT_TRUE(re.execute("a", "aaa", false, true, false));
+    ASSERT_TRUE(re.execute("a", "aaa", Case::Insensitive, true, false));
     EXPECT_EQ(re.match_count(), 1);
     ASSERT_TRUE(re.execute("A", "aaa"));
     EXPECT_EQ(re.match_count(), 3);
@@ -181,7 +181,7 @@ TEST(RegexObjectTest, ReplaceSubstitutions) {
     };
     RegexObject re;
     for (const Case& c : cases) {
-        ASSERT_TRUE(re.execute(c.pattern, c.subject, false, true, c.global)) << c.pattern;
+        ASSERT_TRUE(re.execute(c.pattern, c.subject, tolvani::Case::Insensitive, true, c.global)) << c.pattern;
         EXPECT_EQ(re.replace(c.replacement), c.expected) << c.pattern << " / " << c.replacement;
     }
     ASSERT_TRUE(re.execute("((((((((((a))))))))))", "xa"));
