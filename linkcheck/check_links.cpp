@@ -1,5 +1,5 @@
 #include "linkcheck/link_check.h"
-// Marking rows of the shown list Exists or Gone by the titles of their pages.
+// Marking rows of the shown list by what their pages say, with the reason beside.
 
 #include "base/codepage.h"
 #include "base/threads.h"
@@ -18,8 +18,20 @@ PageEncoding link_page_encoding(const App& app) {
     return app.LinkPageUtf8.load() == 1 ? PageEncoding::Utf8 : PageEncoding::Gbk;
 }
 
-void mark(App& app, ControlId list, int row, LinkState state) {
-    app.ui.set_cell_text(list, row, ResultColumn::LinkState, link_state_text(state));
+void mark(App& app, ControlId list, int row, const LinkVerdict& verdict) {
+    app.ui.mark_link(list, row, verdict.state, reason_text(verdict));
+}
+
+// How far "全部验证" is, in place of the usage hint.
+void show_progress(App& app, int done, int total) {
+    static const Text kChecking = utf8_to_gbk("正在验证 ");
+    app.ui.set_text(ControlId::NoticeLabel, kChecking + to_text(done) + "/" + to_text(total));
+}
+
+void show_summary(App& app, int exist, int gone, int unknown) {
+    app.ui.set_text(ControlId::NoticeLabel, utf8_to_gbk("验证完成：存在 ") + to_text(exist) +
+                                                utf8_to_gbk("，失效 ") + to_text(gone) +
+                                                utf8_to_gbk("，无法验证 ") + to_text(unknown));
 }
 
 }  // namespace
@@ -51,10 +63,10 @@ void check_current_link_now(App& app) {
     // The mark goes to the row that was current now, even if the selection moves meanwhile.
     const int row = app.ui.current_selection(list);
     if (row < 0) return;
-    const LinkState state =
+    const LinkVerdict verdict =
         link_state(app.ui.cell_text(list, row, ResultColumn::Link), link_page_encoding(app));
     if (must_stop(app)) return;
-    mark(app, list, row, state);
+    mark(app, list, row, verdict);
 }
 
 void check_all_links_now(App& app) {
@@ -62,14 +74,20 @@ void check_all_links_now(App& app) {
     if (must_stop(app)) return;
     const ControlId list = shown_list(app.ui);
     const int count = app.ui.row_count(list);
+    int exist = 0, gone = 0, unknown = 0;
     for (int row = 0; row < count; ++row) {
         if (must_stop(app)) return;
-        const LinkState state =
+        show_progress(app, row, count);
+        const LinkVerdict verdict =
             link_state(app.ui.cell_text(list, row, ResultColumn::Link), link_page_encoding(app));
         if (must_stop(app)) return;
         // Rows are addressed by index: past the end of a list that shrank meanwhile, this does nothing.
-        mark(app, list, row, state);
+        mark(app, list, row, verdict);
+        exist += verdict.state == LinkState::Exists ? 1 : 0;
+        gone += verdict.state == LinkState::Gone ? 1 : 0;
+        unknown += verdict.state == LinkState::Unknown ? 1 : 0;
     }
+    show_summary(app, exist, gone, unknown);
 }
 
 }  // namespace tolvani

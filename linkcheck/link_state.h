@@ -1,11 +1,13 @@
 #pragma once
-// Judging one link by the title of its page, and finding out which code page the result
-// pages are written in. Neither knows of the window: the window's checks and the command
-// line both use them.
+// Judging one link by its page, and finding out which code page the result pages are
+// written in. Neither knows of the window: the window's checks and the command line both
+// use them.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "state/result.h"
 
 namespace tolvani {
@@ -19,8 +21,37 @@ enum class DeclaredEncoding { Utf8, Gbk, Neither };
 // to stop, so a page cut short is never judged.
 std::optional<DeclaredEncoding> probe_encoding(std::string_view url);
 
-// Exists, or Gone when the page's title contains "链接不存在". The page is read as
-// URL-encoded text in the given code page.
-LinkState link_state(std::string_view url, PageEncoding encoding);
+// Why a check came to its state.
+enum class LinkReason {
+    PageArrived,     // Exists: a page arrived and its title does not say the link is gone
+    TitleSaysGone,   // Gone: the title contains "链接不存在"
+    HttpGone,        // Gone: the server answers 404 or 410
+    HttpError,       // Unknown: any other status of 400 and above
+    EmptyLink,       // Unknown: nothing to fetch
+    BadAddress,      // Unknown: the link is not an address that can be fetched
+    TimedOut,        // Unknown: no answer within the time limit
+    NameNotFound,    // Unknown: the host name could not be looked up
+    ConnectFailed,   // Unknown: refused or unreachable
+    ConnectionLost,  // Unknown: the connection broke before the page was whole
+    Tls,             // Unknown: TLS failed or the certificate is not trusted
+    Failed,          // Unknown: anything else (or the check was stopped)
+};
+
+struct LinkVerdict {
+    LinkState state = LinkState::Unknown;
+    LinkReason reason = LinkReason::Failed;
+    int http_status = 0;  // the final response's status; 0 when none arrived
+};
+
+// Fetches url and judges it. The title is looked for "链接不存在" with the page read as
+// URL-encoded text in the given code page, and then in the other one, so a dead page is
+// found whichever code page it is written in.
+LinkVerdict link_state(std::string_view url, PageEncoding encoding);
+
+// A short machine-readable reason: "ok", "title", "http-404", "http-503", "empty",
+// "malformed", "timeout", "dns", "connect", "reset", "tls", "failed".
+std::string reason_code(const LinkVerdict& verdict);
+// The reason as the window shows it (GBK): 页面正常, 链接不存在, HTTP 404, 超时, …
+Text reason_text(const LinkVerdict& verdict);
 
 }  // namespace tolvani

@@ -138,6 +138,23 @@ void ControlServices::set_cell_text(ControlId list, int row, ResultColumn column
     announce(listener);
 }
 
+void ControlServices::mark_link(ControlId list, int row, LinkState state, std::string_view note) {
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        ListState* lists = list_locked(list);
+        if (!lists || !valid_cell(lists->rows, row, ResultColumn::LinkState)) return;
+        ResultRow& target = lists->rows[static_cast<std::size_t>(row)];
+        const std::string_view text = link_state_text(state);
+        if (target.link_state == text && target.link_note == note) return;
+        target.link_state.assign(text);
+        target.link_note.assign(note);
+        mark_row_locked(*lists, row);
+        listener = announcement_locked();
+    }
+    announce(listener);
+}
+
 Text ControlServices::cell_text(ControlId list, int row, ResultColumn column) const {
     std::lock_guard lock(mutex_);
     const ListState* state = list_locked(list);

@@ -80,6 +80,8 @@ class ControlServices final {
     int append_row(ControlId list, ResultRow row);  // appends a complete row; its index or -1
     void set_cell_text(ControlId list, int row, ResultColumn column, std::string_view text);
     Text cell_text(ControlId list, int row, ResultColumn column) const;
+    // A check's finding: the state cell and the note shown as its tooltip, at once.
+    void mark_link(ControlId list, int row, LinkState state, std::string_view note);
     int row_count(ControlId list) const;
     void delete_row(ControlId list, int row);
     void delete_all_rows(ControlId list);

@@ -8,6 +8,8 @@ std::string_view link_state_text(LinkState state) {
             return "1";
         case LinkState::Gone:
             return "2";
+        case LinkState::Unknown:
+            return "?";
         case LinkState::Unchecked:
             break;
     }
@@ -15,7 +17,7 @@ std::string_view link_state_text(LinkState state) {
 }
 
 std::optional<LinkState> link_state_from_text(std::string_view text) {
-    for (LinkState state : {LinkState::Unchecked, LinkState::Exists, LinkState::Gone})
+    for (LinkState state : {LinkState::Unchecked, LinkState::Exists, LinkState::Gone, LinkState::Unknown})
         if (text == link_state_text(state)) return state;
     return std::nullopt;
 }

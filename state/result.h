@@ -23,7 +23,8 @@ inline constexpr int kResultColumnCount = 4;
 enum class LinkState {
     Unchecked,  // ""
     Exists,     // "1": the page arrived and does not say the link is gone
-    Gone,       // "2": the page's title says the link does not exist
+    Gone,       // "2": the page's title says the link does not exist, or the server answers 404/410
+    Unknown,    // "?": no page could be had, or it told nothing (see the row's link note)
 };
 
 // The cell text of a state, and the state a cell text stands for (nullopt for a text
@@ -37,6 +38,7 @@ struct ResultRow {
     Text title;
     Text link;
     Text link_state;  // link_state_text() of a LinkState
+    Text link_note;   // why the check found that state (GBK, for the state cell's tooltip); not a column
 
     Text& cell(ResultColumn column);
     const Text& cell(ResultColumn column) const;

@@ -83,17 +83,21 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
     outcome = FetchOutcome{};
     if (trim(url).empty()) {
         outcome.transfer_failed = true;
+        outcome.error = TransferError::BadAddress;
         return {};
     }
     const std::stop_token caller_stop = current_stop_token();
     if (caller_stop.stop_requested()) {
         outcome.stopped = true;
+        outcome.transfer_failed = true;
+        outcome.error = TransferError::Stopped;
         return {};
     }
 
     auto pending = std::make_shared<PendingExchange>();
     if (!pending->file.write_data(build_record(tidy_url(url), options))) {
         outcome.transfer_failed = true;
+        outcome.error = TransferError::Other;
         return {};
     }
 
@@ -103,6 +107,8 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
     // Nothing can arrive in time: the exchange is not even started.
     if (limit <= 0) {
         outcome.timed_out = true;
+        outcome.transfer_failed = true;
+        outcome.error = TransferError::TimedOut;
         return fetch_timeout_message();
     }
 
@@ -120,6 +126,8 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
         });
     } catch (const std::system_error&) {
         outcome.timed_out = true;  // no thread: nothing can arrive within the limit
+        outcome.transfer_failed = true;
+        outcome.error = TransferError::TimedOut;
         return fetch_timeout_message();
     }
 
@@ -149,11 +157,14 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
     if (ended != Ending::Ended) {
         pending->stop.request_stop();
         adopt_abandoned_exchange(std::move(exchange), pending->finished);
+        outcome.transfer_failed = true;
         if (ended == Ending::TimedOut) {
             outcome.timed_out = true;
+            outcome.error = TransferError::TimedOut;
             return fetch_timeout_message();
         }
         outcome.stopped = true;
+        outcome.error = TransferError::Stopped;
         return {};
     }
 
@@ -164,9 +175,11 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
     pending->file.close();
     if (!read) {
         outcome.transfer_failed = true;
+        outcome.error = TransferError::Other;
         return {};
     }
     outcome.transfer_failed = pending->outcome.transfer_failed;
+    outcome.error = pending->outcome.error;
     outcome.http_status = pending->outcome.http_status;
     outcome.final_url = std::move(pending->outcome.final_url);
     return page_result(slots, options);

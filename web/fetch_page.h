@@ -6,16 +6,18 @@
 #include <string>
 
 #include "base/text.h"
+#include "web/transfer_error.h"
 
 namespace tolvani {
 
 // How a fetch went, beside the bytes it returns (which stay as described below).
 struct FetchOutcome {
-    bool timed_out = false;        // the limit passed first: the bytes are the time-out message
-    bool stopped = false;          // the calling thread was asked to stop: the bytes are empty
-    bool transfer_failed = false;  // no complete response arrived in time (see ExchangeOutcome)
-    int http_status = 0;           // the final response's status; 0 when none arrived
-    std::string final_url;         // where redirects ended; "" unless the exchange ended in time
+    bool timed_out = false;                     // the limit passed first: the bytes are the time-out message
+    bool stopped = false;                       // the calling thread was asked to stop: the bytes are empty
+    bool transfer_failed = false;               // no complete response arrived in time
+    TransferError error = TransferError::None;  // why no complete response arrived
+    int http_status = 0;                        // the final response's status; 0 when none arrived
+    std::string final_url;                      // where redirects ended; "" unless the exchange ended in time
 };
 
 // The optional parameters of fetch_page, in the order of the call. An omitted one is not

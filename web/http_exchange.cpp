@@ -138,7 +138,10 @@ void http_exchange(MemoryFile& file, std::stop_token stop, ExchangeOutcome* outc
     InternetRequest request(connection, method, target.path, "HTTP/1.1",
                             exchange_request_flags(cookies, follow, target.secure));
     if (!session.valid() || !connection.valid() || !request.valid()) {
-        if (outcome) outcome->transfer_failed = true;
+        if (outcome) {
+            outcome->transfer_failed = true;
+            outcome->error = target.host.empty() ? TransferError::BadAddress : TransferError::Other;
+        }
         slots[slot::kBody].clear();
         write_back();
         return;
@@ -161,6 +164,7 @@ void http_exchange(MemoryFile& file, std::stop_token stop, ExchangeOutcome* outc
         outcome->final_url = request.final_url();
         outcome->http_status = request.status();
         outcome->transfer_failed = !sent;
+        outcome->error = sent ? TransferError::None : request.error();
     }
 
     request.close();

@@ -9,15 +9,17 @@
 
 #include "base/memory_file.h"
 #include "base/text.h"
+#include "web/transfer_error.h"
 
 namespace tolvani {
 
 // How an exchange went, beside the record's bytes.
 struct ExchangeOutcome {
-    std::string final_url;         // where the request ended after redirects
-    int http_status = 0;           // the final response's status; 0 when none arrived
-    bool transfer_failed = false;  // no complete response: bad address, name not found,
-                                   // refused, reset, TLS failure, cut short, stopped
+    std::string final_url;                      // where the request ended after redirects
+    int http_status = 0;                        // the final response's status; 0 when none arrived
+    bool transfer_failed = false;               // no complete response: bad address, name not found,
+                                                // refused, reset, TLS failure, cut short, stopped
+    TransferError error = TransferError::None;  // why, when transfer_failed
 };
 
 // Reads the record from the start of file, performs the exchange and writes the record

@@ -145,6 +145,7 @@ struct InternetRequest::Transfer {
     std::string headers;
     std::string effective_url;
     int status = 0;
+    TransferError error = TransferError::None;
     bool sent = false;
 
     ~Transfer() {
@@ -154,6 +155,41 @@ struct InternetRequest::Transfer {
 };
 
 namespace {
+
+TransferError transfer_error_of(CURLcode result) {
+    switch (result) {
+        case CURLE_OK:
+            return TransferError::None;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return TransferError::BadAddress;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return TransferError::NameNotFound;
+        case CURLE_COULDNT_CONNECT:
+            return TransferError::ConnectFailed;
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+            return TransferError::ConnectionLost;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_CRL_BADFILE:
+            return TransferError::Tls;
+        case CURLE_OPERATION_TIMEDOUT:
+            return TransferError::TimedOut;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return TransferError::Stopped;
+        default:
+            return TransferError::Other;
+    }
+}
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<InternetRequest::Transfer*>(user);
@@ -251,6 +287,7 @@ bool InternetRequest::send(std::string_view header_text, std::string_view body, 
     if (!valid() || transfer_->sent) return false;
     Transfer& t = *transfer_;
     t.sent = true;
+    t.error = TransferError::Other;  // until the transfer says otherwise
     CURL* easy = t.easy;
     const bool secure = (t.flags & kFlagSecure) != 0;
 
@@ -343,6 +380,7 @@ bool InternetRequest::send(std::string_view header_text, std::string_view body, 
         transfer_->status = static_cast<int>(status);
     curl_multi_remove_handle(multi, easy);
     multi_pool().give_back(multi);
+    transfer_->error = transfer_error_of(result);
     return result == CURLE_OK;
 }
 
@@ -379,6 +417,8 @@ const std::string& InternetRequest::raw_headers() const {
 }
 
 int InternetRequest::status() const { return transfer_ ? transfer_->status : 0; }
+
+TransferError InternetRequest::error() const { return transfer_ ? transfer_->error : TransferError::Other; }
 
 const std::string& InternetRequest::final_url() const {
     static const std::string none;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/transfer_error.h"
+
 namespace tolvani {
 
 // Request flags with the values of the classic internet service.
@@ -98,6 +100,8 @@ class InternetRequest final {
     const std::string& final_url() const;
     // The final response's HTTP status; 0 when no response arrived.
     int status() const;
+    // Why send() failed; None after a complete response.
+    TransferError error() const;
     void close();
 
     struct Transfer;

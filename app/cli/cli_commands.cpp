@@ -6,6 +6,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/cli/parallel_checks.h"
 #include "app/lifecycle.h"
 #include "base/codepage.h"
 #include "base/interruptible_lock.h"
@@ -73,12 +74,14 @@ void print_result(std::ostream& out, Format format, const ResultRow& row) {
     out.flush();
 }
 
-void print_link_state(std::ostream& out, Format format, const std::string& url, LinkState state) {
-    const std::string_view text = link_state_text(state);
+void print_verdict(std::ostream& out, Format format, const std::string& url, const LinkVerdict& verdict) {
+    const std::string_view state = link_state_text(verdict.state);
+    const std::string reason = reason_code(verdict);
     if (format == Format::Json)
-        out << "{\"url\":" << json_string(url) << ",\"state\":" << json_string(text) << "}\n";
+        out << "{\"url\":" << json_string(url) << ",\"state\":" << json_string(state)
+            << ",\"reason\":" << json_string(reason) << ",\"status\":" << verdict.http_status << "}\n";
     else
-        out << text << '\t' << tsv_field(url) << '\n';
+        out << state << '\t' << tsv_field(url) << '\t' << reason << '\n';
     out.flush();
 }
 
@@ -162,9 +165,9 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
 
 int run_check(const Options& options, std::ostream& out, std::ostream& err) {
     err << "checking " << options.urls.size() << " link(s)" << std::endl;
-    bool all_exist = true;
+    int gone = 0, unknown = 0;
     std::size_t checked = 0;
-    ThreadGroup threads;  // declared last: stopped and joined before what the check uses
+    ThreadGroup threads;  // declared last: stopped and joined before what the checks use
     threads.start([&] {
         // The first link's page decides the code page of every page, as in the window.
         const std::optional<DeclaredEncoding> declared =
@@ -173,17 +176,20 @@ int run_check(const Options& options, std::ostream& out, std::ostream& err) {
         if (*declared == DeclaredEncoding::Neither) err << "提醒 貌似有点问题了" << std::endl;
         const PageEncoding encoding =
             *declared == DeclaredEncoding::Utf8 ? PageEncoding::Utf8 : PageEncoding::Gbk;
-        for (const std::string& url : options.urls) {
-            const LinkState state = link_state(utf8_to_gbk(url), encoding);
-            if (stop_requested()) return;
-            print_link_state(out, options.format, url, state);
-            all_exist = all_exist && state == LinkState::Exists;
-            ++checked;
-        }
+        start_parallel_checks(
+            threads, options.urls, options.jobs,
+            [encoding](const std::string& url) { return link_state(utf8_to_gbk(url), encoding); },
+            [&](std::size_t index, const LinkVerdict& verdict) {
+                print_verdict(out, options.format, options.urls[index], verdict);
+                gone += verdict.state == LinkState::Gone ? 1 : 0;
+                unknown += verdict.state == LinkState::Unknown ? 1 : 0;
+                ++checked;
+            });
     });
     wait_for_threads(threads);
     shut_down(threads);
-    return all_exist && checked == options.urls.size() ? 0 : 1;
+    if (gone > 0) return 1;
+    return unknown > 0 || checked < options.urls.size() ? 3 : 0;
 }
 
 }  // namespace tolvani::cli

@@ -57,7 +57,7 @@ std::string usage() {
     return "Usage:\n"
            "  tolvani-cli search KEYWORD [--service 1,22 | --all] [--site HOST]... [--pages N] [--format "
            "tsv|json]\n"
-           "  tolvani-cli check [--format tsv|json] URL...\n"
+           "  tolvani-cli check [--jobs N] [--format tsv|json] URL...\n"
            "  tolvani-cli --help\n"
            "\n"
            "search   Searches the cloud-storage services for KEYWORD through the web search engine and "
@@ -72,13 +72,18 @@ std::string usage() {
            "  --site HOST     also search this site (may be given several times); with --site alone no\n"
            "                  service is searched unless --service or --all is given too\n"
            "  --pages N       result pages per service or site (default 5)\n"
-           "check    Checks each URL and prints its state as the window's check marks it: 1 the link\n"
-           "         exists, 2 its page says it does not exist.\n"
+           "check    Checks each URL and prints, in the order given, its state as the window's check marks\n"
+           "         it, the URL and the reason: 1 the link exists (ok); 2 it is gone (title: the page says\n"
+           "         it does not exist, http-404, http-410); ? it could not be checked (timeout, dns,\n"
+           "         connect, reset, tls, http-403, http-503 and other statuses, empty, malformed, failed).\n"
+           "         JSON adds the HTTP status (0 when no response arrived).\n"
+           "  --jobs N        check up to N links at once, at most two at a time on one host (default 4)\n"
            "  --format tsv|json  tab-separated columns (default) or one JSON object per line\n"
            "\n"
            "Progress and notices (the engine's verification page, time-outs) go to standard error.\n"
            "Exit status: search 0 when anything was found, 1 when nothing; check 0 when every link exists,\n"
-           "1 when any is gone; 2 for a command line that is not understood.\n"
+           "1 when any is gone, 3 when none is gone but some could not be checked; 2 for a command line\n"
+           "that is not understood.\n"
            "TOLVANI_SEARCH_HOST=host[:port] replaces the search engine's host (tests and mirrors).\n";
 }
 
@@ -131,6 +136,9 @@ Options parse_options(const std::vector<std::string>& args) {
         } else if (options.command == Command::Search && arg == "--pages") {
             if (!value(v) || !parse_int(v, options.pages) || options.pages < 0)
                 return fail("--pages needs a whole number of 0 or more");
+        } else if (options.command == Command::Check && arg == "--jobs") {
+            if (!value(v) || !parse_int(v, options.jobs) || options.jobs < 1 || options.jobs > kMaxJobs)
+                return fail("--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs));
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             return fail("unknown option: " + arg);
         } else {

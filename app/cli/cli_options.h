@@ -9,6 +9,8 @@ namespace tolvani::cli {
 enum class Command { None, Search, Check, Help };
 enum class Format { Tsv, Json };
 
+inline constexpr int kMaxJobs = 64;
+
 struct Options {
     Command command = Command::None;
     std::string keyword;             // UTF-8
@@ -17,6 +19,7 @@ struct Options {
     int pages = 5;
     Format format = Format::Tsv;
     std::vector<std::string> urls;
+    int jobs = 4;       // links checked at once
     std::string error;  // set when the command line is not understood
 };
 

@@ -30,8 +30,13 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
         return {};
     const ResultRow& row = rows_[index.row()];
     switch (role) {
-        case Qt::DisplayRole:
         case Qt::ToolTipRole:
+            // The state cell says why the check found what it found.
+            if (static_cast<ResultColumn>(index.column()) == ResultColumn::LinkState &&
+                !row.link_note.empty())
+                return QString::fromStdString(gbk_to_utf8(row.link_note));
+            [[fallthrough]];
+        case Qt::DisplayRole:
             return QString::fromStdString(gbk_to_utf8(row.cell(static_cast<ResultColumn>(index.column()))));
         case Qt::ForegroundRole:
             // Link state at a glance: gone rows greyed, live rows green.
@@ -40,6 +45,8 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
                     return QBrush(QColor(0x90, 0x90, 0x90));
                 case LinkState::Exists:
                     return QBrush(QColor(0x1a, 0x7f, 0x37));
+                case LinkState::Unknown:
+                    return QBrush(QColor(0xb3, 0x5c, 0x00));  // amber: not known either way
                 case LinkState::Unchecked:
                     break;
             }

@@ -37,6 +37,8 @@ TEST(CliOptions, UnderstandsBothCommands) {
     o = parse({"check", "http://a/", "http://b/"});
     EXPECT_EQ(o.command, Command::Check);
     EXPECT_EQ(o.urls.size(), 2u);
+    EXPECT_EQ(o.jobs, 4);
+    EXPECT_EQ(parse({"check", "--jobs", "7", "http://a/"}).jobs, 7);
     EXPECT_EQ(parse({"--help"}).command, Command::Help);
     EXPECT_EQ(parse({"search", "--help"}).command, Command::Help);
 }
@@ -60,6 +62,9 @@ TEST(CliOptions, RefusesWhatItDoesNotUnderstand) {
         {"search", "a", "--bogus"},
         {"check"},
         {"check", "--all", "http://a/"},
+        {"check", "--jobs", "0", "http://a/"},
+        {"check", "--jobs", "65", "http://a/"},
+        {"search", "a", "--jobs", "2"},
     };
     for (const auto& args : bad) {
         std::string joined;
@@ -148,12 +153,19 @@ TEST(CliCheck, PrintsEachLinksState) {
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
     std::ostringstream out, err;
-    EXPECT_EQ(run_check(parse({"check", base + "/alive", base + "/gone"}), out, err), 1);
-    EXPECT_EQ(out.str(), "1\t" + base + "/alive\n2\t" + base + "/gone\n");
+    EXPECT_EQ(run_check(parse({"check", base + "/alive", base + "/gone", base + "/nothing"}), out, err), 1);
+    EXPECT_EQ(out.str(),
+              "1\t" + base + "/alive\tok\n2\t" + base + "/gone\ttitle\n2\t" + base + "/nothing\thttp-404\n");
 
     out.str("");
     EXPECT_EQ(run_check(parse({"check", "--format", "json", base + "/alive"}), out, err), 0);
-    EXPECT_EQ(out.str(), "{\"url\":\"" + base + "/alive\",\"state\":\"1\"}\n");
+    EXPECT_EQ(out.str(),
+              "{\"url\":\"" + base + "/alive\",\"state\":\"1\",\"reason\":\"ok\",\"status\":200}\n");
+
+    // Nothing gone, but one link could not be checked: 3.
+    out.str("");
+    EXPECT_EQ(run_check(parse({"check", "--jobs", "2", base + "/alive", "http://:8/x"}), out, err), 3);
+    EXPECT_EQ(out.str(), "1\t" + base + "/alive\tok\n?\thttp://:8/x\tmalformed\n");
 
     server.stop();
     thread.join();

@@ -36,13 +36,14 @@ TEST_F(CheckLinksTest, CurrentLinkWithoutSelectionOnlyProbes) {
     EXPECT_EQ(server.requests(), (Paths{"/a"}));
 }
 
-TEST_F(CheckLinksTest, Utf8PageCheckedAfterAGbkProbeReadsAlive) {
+// The probe decides GBK, yet a dead page written in UTF-8 is still found dead.
+TEST_F(CheckLinksTest, Utf8DeadPageIsFoundAfterAGbkProbe) {
     add_row(ControlId::FullResultList, server.add("/gbk", page_bytes(kGbkHead, true)));
     add_row(ControlId::FullResultList, server.add("/utf8", kUtf8Gone));
     app.LinkPageUtf8.store(1);
     check_all_links_now(app);
     EXPECT_EQ(app.LinkPageUtf8.load(), 0);
-    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"1", "1"}));
+    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"1", "2"}));
 }
 
 TEST_F(CheckLinksTest, AllLinksOverwriteEarlierMarksInOrder) {
@@ -52,7 +53,13 @@ TEST_F(CheckLinksTest, AllLinksOverwriteEarlierMarksInOrder) {
     add_row(ControlId::FullResultList, "");
     add_row(ControlId::FullResultList, server.url("/missing"), "2");
     check_all_links_now(app);
-    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"2", "1", "1", "1"}));
+    // An empty link could not be checked; a page the server does not have (404) is gone.
+    EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"2", "1", "?", "2"}));
+    std::vector<Text> notes;
+    for (const ResultRow& row : app.ui.rows(ControlId::FullResultList)) notes.push_back(row.link_note);
+    EXPECT_EQ(notes, (Texts{G("链接不存在"), G("页面正常"), G("空链接"), "HTTP 404"}));
+    // No box: a one-line summary stands in place of the usage hint.
+    EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), G("验证完成：存在 1，失效 2，无法验证 1"));
     EXPECT_EQ(server.requests(), (Paths{"/gone", "/gone", "/alive", "/missing"}));
     EXPECT_TRUE(desktop.messages().empty());
 }

@@ -45,7 +45,8 @@ TEST_F(HostilePagesTest, EveryRowGetsTheDefinedMark) {
         {"/line-inside", "<title>链接\n不存在</title>", "1"},
         // Invalid UTF-8 reads as "?", and the marker between survives.
         {"/invalid", "\xFF<meta charset=utf-8>\xC3<title>\xE4\xB8链接不存在\xFF</title>\xF0\x9F", "2"},
-        {"/gbk-declared-utf8", "<meta charset=\"utf-8\"><title>" + G("链接不存在") + "</title>", "1"},
+        // The marker is looked for in the other code page too.
+        {"/gbk-declared-utf8", "<meta charset=\"utf-8\"><title>" + G("链接不存在") + "</title>", "2"},
         {"/body-only", "<title>分享</title><body>链接不存在</body>", "1"},
         {"/verification",
          "<html><head><title>搜狗搜索</title></"

@@ -41,7 +41,7 @@ class LinkStateTest : public LinkCheckTest {
     // The cell text a check of url writes, in the code page the last probe decided.
     Text state_at(std::string_view url) {
         const PageEncoding encoding = app.LinkPageUtf8.load() == 1 ? PageEncoding::Utf8 : PageEncoding::Gbk;
-        return Text(link_state_text(link_state(url, encoding)));
+        return Text(link_state_text(link_state(url, encoding).state));
     }
 };
 
@@ -53,10 +53,12 @@ TEST_F(LinkStateTest, TitleDecidesInTheMatchingCodePage) {
     }
 }
 
-TEST_F(LinkStateTest, PageInTheOtherCodePageReadsAlive) {
+// Whatever the probe decided, a dead page is found in either code page.
+TEST_F(LinkStateTest, DeadPageInTheOtherCodePageIsFound) {
     const char* gone = "<title>链接不存在</title>";
-    EXPECT_EQ(state_of(gone, false, 0), "1");
-    EXPECT_EQ(state_of(gone, true, 1), "1");
+    EXPECT_EQ(state_of(gone, false, 0), "2");
+    EXPECT_EQ(state_of(gone, true, 1), "2");
+    EXPECT_EQ(state_of("<title>分享</title>", true, 1), "1");
 }
 
 TEST_F(LinkStateTest, PercentEscapesAreDecodedBeforeTheTitleIsRead) {
@@ -70,14 +72,32 @@ TEST_F(LinkStateTest, PercentEscapesAreDecodedBeforeTheTitleIsRead) {
     EXPECT_EQ(state_of("<title>" + escaped(G(marker)) + "</title>", false, 0), "2");
 }
 
-TEST_F(LinkStateTest, LinksWithoutAPageReadAlive) {
-    EXPECT_EQ(state_at(""), "1");
-    EXPECT_EQ(state_at(server.url("/missing")), "1");
+// A link that gives no page is never reported as existing; each says why.
+TEST_F(LinkStateTest, LinksWithoutAPageAreNotMarkedExisting) {
+    const auto verdict = [](std::string_view url) { return link_state(url, PageEncoding::Gbk); };
+    const LinkVerdict empty = verdict("  ");
+    EXPECT_EQ(empty.state, LinkState::Unknown);
+    EXPECT_EQ(reason_code(empty), "empty");
+    EXPECT_EQ(reason_text(empty), G("空链接"));
+
+    const LinkVerdict missing = verdict(server.url("/missing"));
+    EXPECT_EQ(missing.state, LinkState::Gone);
+    EXPECT_EQ(reason_code(missing), "http-404");
+    EXPECT_EQ(missing.http_status, 404);
     EXPECT_EQ(server.requests(), std::vector<std::string>{"/missing"});  // the empty link fetches nothing
+
     auto stopped = std::make_unique<PageServer>();
     const std::string unreachable = stopped->url("/x");
     stopped.reset();
-    EXPECT_EQ(state_at(unreachable), "1");
+    const LinkVerdict refused = verdict(unreachable);
+    EXPECT_EQ(refused.state, LinkState::Unknown);
+    EXPECT_EQ(reason_code(refused), "connect");
+    EXPECT_EQ(reason_text(refused), G("无法连接"));
+    EXPECT_EQ(refused.http_status, 0);
+
+    const LinkVerdict malformed = verdict("http://:8/x");  // no host: nothing is looked up
+    EXPECT_EQ(malformed.state, LinkState::Unknown);
+    EXPECT_EQ(reason_code(malformed), "malformed");
 }
 
 TEST(UrlDecodeTest, DecodesEscapesAndKeepsStrayPercents) {

@@ -206,6 +206,26 @@ TEST_F(ControlMirrorTest, LinkStateShowsInColoursWhileTheCellsKeepTheirText) {
     EXPECT_EQ(data(2, 3, Qt::DisplayRole).toString(), Q("2"));
 }
 
+// A link that could not be checked: "?", a colour of its own, and the reason on hover.
+TEST_F(ControlMirrorTest, UncheckableLinkHasItsOwnColourAndItsReasonAsTooltip) {
+    for (LinkState state : {LinkState::Exists, LinkState::Gone, LinkState::Unknown}) {
+        const int row = ui.insert_row(kList);
+        ui.set_cell_text(kList, row, ResultColumn::Title, "title");
+        ui.mark_link(kList, row, state, state == LinkState::Unknown ? G("超时") : Text());
+    }
+    mirror.sync_now();
+    auto data = [this](int row, int column, int role) {
+        return model()->data(model()->index(row, column), role);
+    };
+    EXPECT_EQ(data(2, 3, Qt::DisplayRole).toString(), Q("?"));
+    EXPECT_EQ(data(2, 3, Qt::ToolTipRole).toString(), Q("超时"));
+    EXPECT_EQ(data(2, 1, Qt::ToolTipRole).toString(), Q("title"));  // other cells show their text
+    const QColor unknown = data(2, 1, Qt::ForegroundRole).value<QBrush>().color();
+    EXPECT_NE(unknown, data(0, 1, Qt::ForegroundRole).value<QBrush>().color());
+    EXPECT_NE(unknown, data(1, 1, Qt::ForegroundRole).value<QBrush>().color());
+    EXPECT_FALSE(data(2, 1, Qt::FontRole).isValid());
+}
+
 TEST_F(ControlMirrorTest, WhatTheUserDoesReachesTheStoreAsGbkWithoutEcho) {
     QLineEdit edit;
     QCheckBox box;
