@@ -109,7 +109,34 @@ bool QtDesktopServices::run_on_gui(std::function<void()> task) {
 }
 
 void QtDesktopServices::message_box(const Text& text, const Text& caption) {
-    run_on_gui([this, text, caption] { show_message(text, caption); });
+    if (on_gui_thread()) {
+        run_on_gui([this, text, caption] { show_message(text, caption); });
+        return;
+    }
+    // From a background thread the box blocks only that thread: it is shown without
+    // modality, the window stays usable, and boxes of several threads stand side by side.
+    auto answered = std::make_shared<bool>(false);  // guarded by shared_->mutex
+    const std::shared_ptr<Shared> shared = shared_;
+    const bool shown = run_on_gui([this, shared, answered, text, caption] {
+        auto* box = new QMessageBox(QMessageBox::NoIcon, to_qt(caption), to_qt(text), QMessageBox::Ok,
+                                    QApplication::activeWindow());
+        box->setTextFormat(Qt::PlainText);
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QDialog::finished, box, [shared, answered] {
+            {
+                std::lock_guard lock(shared->mutex);
+                *answered = true;
+            }
+            shared->changed.notify_all();
+        });
+        open_modals_.append(box);
+        connect(box, &QObject::destroyed, this, [this] { open_modals_.removeAll(QPointer<QDialog>()); });
+        box->show();
+    });
+    if (!shown) return;
+    std::unique_lock lock(shared->mutex);
+    shared->changed.wait(lock, current_stop_token(), [&] { return *answered || shared->closed.load(); });
 }
 
 void QtDesktopServices::show_message(const Text& text, const Text& caption) {

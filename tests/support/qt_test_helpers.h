@@ -54,7 +54,8 @@ class ModalAnswerer final : public QObject {
     ModalAnswerer() {
         timer_.setInterval(5);
         connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) box = first_open_message_box();
             if (!box) return;
             boxes_.push_back({box->text(), box->windowTitle()});
             if (QAbstractButton* ok = box->button(QMessageBox::Ok))
@@ -66,6 +67,13 @@ class ModalAnswerer final : public QObject {
     }
 
     const std::vector<Box>& boxes() const { return boxes_; }
+
+    // A box shown without modality (as a background thread's box is).
+    static QMessageBox* first_open_message_box() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+        return nullptr;
+    }
 
   private:
     QTimer timer_;

@@ -1,9 +1,13 @@
 // The link-check menu items through the real main window, offscreen, against local pages.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <cstdlib>
 #include <memory>
 
@@ -61,8 +65,8 @@ class LinkMenuTest : public ::testing::Test {
     std::unique_ptr<MainWindow> window;
 };
 
-// The probe finds no charset: its warning comes up as a modal box on the GUI thread while
-// the check waits; once answered, the rows are marked and "清理无效" drops the gone one.
+// The probe finds no charset: its warning comes up while the check waits; once answered,
+// the rows are marked and "清理无效" drops the gone one.
 TEST_F(LinkMenuTest, CheckAllWarnsMarksAndCleansUp) {
     add_row(server.add("/no-charset", G("<title>分享</title>")));
     add_row(server.add("/gone", G("<title>百度网盘 链接不存在</title>")));
@@ -79,6 +83,43 @@ TEST_F(LinkMenuTest, CheckAllWarnsMarksAndCleansUp) {
     trigger_menu_item("清理无效");
     ASSERT_TRUE(test::wait_until([&] { return shown_column(0) == QStringList({"1", "3"}); }));
     EXPECT_EQ(app.ui.row_count(ControlId::FullResultList), 2);
+}
+
+std::vector<QMessageBox*> open_message_boxes() {
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) boxes.push_back(box);
+    return boxes;
+}
+
+// The probe's warning blocks only its own check: two checks warn side by side, neither box
+// is modal, the window takes typing and runs the filter meanwhile, and closing the window
+// closes both boxes and ends both checks.
+TEST_F(LinkMenuTest, TheProbesWarningBlocksOnlyItsCheck) {
+    add_row(server.add("/no-charset", G("<title>分享</title>")));
+    add_row(server.add("/other", G("<title>分享</title>")));
+    app.ui.set_cell_text(ControlId::FullResultList, 0, ResultColumn::Title, G("电影 合集"));
+    app.ui.set_cell_text(ControlId::FullResultList, 1, ResultColumn::Title, G("音乐"));
+    ASSERT_TRUE(test::wait_until([&] { return shown_column(0).size() == 2; }));
+
+    trigger_menu_item("全部验证");
+    trigger_menu_item("全部验证");
+    ASSERT_TRUE(test::wait_until([&] { return open_message_boxes().size() == 2; }));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(app.threads.running_count(), 2u);  // both checks wait on their own box
+
+    auto* filter = qobject_cast<QLineEdit*>(window->control(ControlId::FilterBox));
+    ASSERT_NE(filter, nullptr);
+    test::type_text(filter, QString::fromUtf8("电影"));
+    qobject_cast<QAbstractButton*>(window->control(ControlId::FilterButton))->click();
+    EXPECT_EQ(app.ui.text(ControlId::FilterBox), G("电影"));
+    ASSERT_TRUE(app.ui.visible(ControlId::FilteredResultList));
+    EXPECT_EQ(app.ui.row_count(ControlId::FilteredResultList), 1);
+
+    window->close();
+    EXPECT_EQ(app.threads.running_count(), 0u);
+    ASSERT_TRUE(test::wait_until([&] { return open_message_boxes().empty(); }));
+    EXPECT_EQ(app.ui.cell_text(ControlId::FullResultList, 0, ResultColumn::LinkState), "");
 }
 
 // Closing the window while a check waits for a slow page ends the check at once.
