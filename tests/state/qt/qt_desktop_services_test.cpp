@@ -90,14 +90,14 @@ TEST(QtDesktopServicesTest, ClosingEndsAnOpenBoxAndTheWorkerWaitingOnIt) {
         desktop.message_box(G("等待"), G("信息："));
         returned = true;
     });
-    // The box's own event loop runs the close, as a closing window would.
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget()) desktop.close();
-    });
-    closer.start();
-    ASSERT_TRUE(test::wait_until([&] { return returned.load() && !QApplication::activeModalWidget(); }));
+    // A background thread's box is not modal: the window's own event loop runs the close.
+    QPointer<QMessageBox> box;
+    ASSERT_TRUE(
+        test::wait_until([&] { return (box = test::ModalAnswerer::first_open_message_box()) != nullptr; }));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(returned.load());  // the worker waits on its box
+    desktop.close();
+    ASSERT_TRUE(test::wait_until([&] { return returned.load() && (!box || !box->isVisible()); }));
 }
 
 TEST(QtDesktopServicesTest, LoadWindowIsModalUntilDestroyWindow) {
