@@ -9,6 +9,7 @@ PACKAGES=(
     libopencc-dev libopencc1.1
     libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
     ca-certificates fonts-wqy-microhei
+    nginx-light openssl
     xvfb xauth xdotool imagemagick
     clang libclang-rt-14-dev
 )

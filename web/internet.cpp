@@ -1,6 +1,7 @@
 #include "web/internet.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -299,6 +300,10 @@ bool InternetRequest::send(std::string_view header_text, std::string_view body, 
     curl_easy_setopt(easy, CURLOPT_USERAGENT, t.session->agent().c_str());
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Certificates are always checked; TOLVANI_CA_FILE only says which authorities to
+    // trust (a company's own CA, or a test CA) in place of the system's list.
+    if (const char* authorities = std::getenv("TOLVANI_CA_FILE"); authorities && *authorities)
+        curl_easy_setopt(easy, CURLOPT_CAINFO, authorities);
     if (const std::string* proxy = t.session->proxy_for(secure)) {
         // A proxy of our own is used for every host: no_proxy from the environment
         // does not apply to it.
