@@ -7,6 +7,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "tests/support/counting_server.h"
 #include "tests/support/search_host.h"
 #include "tools/standin/standin_engine.h"
 
@@ -169,6 +170,27 @@ TEST(CliCheck, PrintsEachLinksState) {
 
     server.stop();
     thread.join();
+}
+
+// Twenty links on two hosts, four at a time: each server sees at most two requests at
+// once, and all twenty are checked and printed in the order given.
+TEST(CliCheck, JobsRunSideBySideButAtMostTwoOnAHost) {
+    test::CountingServer first("127.0.0.1", std::chrono::milliseconds(50));
+    test::CountingServer second("127.0.0.2", std::chrono::milliseconds(50));
+    std::vector<std::string> args = {"check", "--jobs", "4"};
+    std::string expected;
+    for (int i = 0; i < 20; ++i) {
+        const std::string url = (i % 2 == 0 ? first : second).url("/" + std::to_string(i));
+        args.push_back(url);
+        expected += "1\t" + url + "\tok\n";
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(run_check(parse(args), out, err), 0);
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_LE(first.most_at_once(), 2);
+    EXPECT_LE(second.most_at_once(), 2);
+    EXPECT_EQ(std::max(first.most_at_once(), second.most_at_once()), 2);  // they did run side by side
+    EXPECT_EQ(first.served() + second.served(), 21);  // the probe fetches the first link once more
 }
 
 }  // namespace
