@@ -181,7 +181,8 @@ TEST(RegexObjectTest, ReplaceSubstitutions) {
     };
     RegexObject re;
     for (const Case& c : cases) {
-        ASSERT_TRUE(re.execute(c.pattern, c.subject, tolvani::Case::Insensitive, true, c.global)) << c.pattern;
+        ASSERT_TRUE(re.execute(c.pattern, c.subject, tolvani::Case::Insensitive, true, c.global))
+            << c.pattern;
         EXPECT_EQ(re.replace(c.replacement), c.expected) << c.pattern << " / " << c.replacement;
     }
     ASSERT_TRUE(re.execute("((((((((((a))))))))))", "xa"));

@@ -167,10 +167,14 @@ TEST_F(MainWindowTest, WindowAndEveryControlAsLaidOut) {
         EXPECT_TRUE(has_kind(w, e.kind));
         EXPECT_EQ(w->geometry(), e.place);
         EXPECT_EQ(w->parentWidget(), e.in_group ? group : window_.get());
-        if (e.caption) EXPECT_EQ(caption_of(w), Q(e.caption));
+        if (e.caption) {
+            EXPECT_EQ(caption_of(w), Q(e.caption));
+        }
         EXPECT_EQ(w->isVisible(), e.visible);
         EXPECT_TRUE(w->isEnabled());
-        if (auto* box = qobject_cast<QCheckBox*>(w)) EXPECT_FALSE(box->isChecked());
+        if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            EXPECT_FALSE(box->isChecked());
+        }
     }
     EXPECT_TRUE(caption_of(window_->control(ControlId::GooddiskBox)).contains(QLatin1Char('.')));
     // 选择框1 at 451,125 inside the group box is 456,165 in the window.
@@ -202,7 +206,8 @@ TEST_F(MainWindowTest, ResultListsAndTheirMenu) {
 
     // A right click in the list pops the menu up.
     auto* view = get<ResultListView>(ControlId::FullResultList);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 40));
+    const QPoint at(20, 40);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &click);
     EXPECT_TRUE(window_->result_menu()->isVisible());
     window_->result_menu()->close();
