@@ -31,7 +31,7 @@ std::vector<ResultRow> make_rows() {
         Text title = words[i % 6] + " " + words[(i / 6) % 6] + utf8_to_gbk(" 资源分享 第") + to_text(i) +
                      utf8_to_gbk("部");
         rows.push_back(
-            {to_text(i + 1), title, "https://pan.baidu.com/s/1" + to_text(i * 7919) + "abcdef", ""});
+            {to_text(i + 1), title, "https://pan.baidu.com/s/1" + to_text(i * 7919) + "abcdef", "", ""});
     }
     return rows;
 }
@@ -68,7 +68,7 @@ std::size_t baseline_filter(const std::vector<ResultRow>& source, std::vector<Re
     int m = 0;
     for (const ResultRow& row : source) {
         if (find_text(row.title, filter) < 0) continue;
-        out.push_back({to_text(++m), row.title, row.link, ""});
+        out.push_back({to_text(++m), row.title, row.link, "", ""});
     }
     label = utf8_to_gbk("结果：") + to_text(static_cast<int>(out.size()));
     return out.size();

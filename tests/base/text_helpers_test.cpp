@@ -98,10 +98,20 @@ TEST(TextBefore, IgnoreCaseFlagAndStart) {
             << testing::PrintToString(c.text) << " before " << c.marker;
 }
 
+ReplaceOptions options(std::optional<int> count, std::optional<int> start,
+                       Case letter_case = Case::Insensitive) {
+    ReplaceOptions o;
+    o.count = count;
+    o.start = start;
+    o.letter_case = letter_case;
+    return o;
+}
+
 TEST(ReplaceFive, PairsInOrderWithCaseAndCount) {
     // Cleaning a title: case is ignored by default.
     EXPECT_EQ(replace_five("<EM>abc</EM>", {{"<em>", ""}, {"</em>", ""}}), "abc");
-    EXPECT_EQ(replace_five("<EM>abc</EM>", {{"<em>", ""}, {"</em>", ""}}, {.letter_case = Case::Sensitive}),
+    EXPECT_EQ(replace_five("<EM>abc</EM>", {{"<em>", ""}, {"</em>", ""}},
+                           options(std::nullopt, std::nullopt, Case::Sensitive)),
               "<EM>abc</EM>");
     EXPECT_EQ(replace_five("<em>a</em>", {{"<em>", ""}, {"</em>", ""}}), "a");
     // A later pair acts on what an earlier one put in; a sixth pair is not applied.
@@ -111,11 +121,11 @@ TEST(ReplaceFive, PairsInOrderWithCaseAndCount) {
     EXPECT_EQ(replace_five("ab", {{"b", "a"}, {"a", "x"}}), "xx");
     // Omitted count: every occurrence; 0: none; 1: the first.
     EXPECT_EQ(replace_five("aaa", {{"a", "b"}}), "bbb");
-    EXPECT_EQ(replace_five("aaa", {{"a", "b"}}, {.count = 0}), "aaa");
-    EXPECT_EQ(replace_five("aaa", {{"a", "b"}, {"a", "c"}}, {.count = 1}), "bca");
+    EXPECT_EQ(replace_five("aaa", {{"a", "b"}}, options(0, std::nullopt)), "aaa");
+    EXPECT_EQ(replace_five("aaa", {{"a", "b"}, {"a", "c"}}, options(1, std::nullopt)), "bca");
     // Start: omitted and 0 mean 1.
-    EXPECT_EQ(replace_five("aaa", {{"a", "b"}}, {.start = 0}), "bbb");
-    EXPECT_EQ(replace_five("aaa", {{"a", "b"}}, {.start = 2}), "abb");
+    EXPECT_EQ(replace_five("aaa", {{"a", "b"}}, options(std::nullopt, 0)), "bbb");
+    EXPECT_EQ(replace_five("aaa", {{"a", "b"}}, options(std::nullopt, 2)), "abb");
     // An empty find leaves the text alone; an empty replacement removes.
     EXPECT_EQ(replace_five("abc", {{"", "x"}, {"b", ""}}), "ac");
     EXPECT_EQ(replace_five("", {{"a", "b"}}), "");

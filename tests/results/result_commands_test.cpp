@@ -31,9 +31,9 @@ class ResultCommandsTest : public ResultsTest {
 
 TEST_F(ResultCommandsTest, EmptyFilterCopiesEveryTitledRowAndShowsTheFilteredView) {
     filter("");
-    EXPECT_THAT(filtered(), ElementsAre(ResultRow{"1", G("电影 合集"), "https://pan.baidu.com/s/1", ""},
-                                        ResultRow{"2", G("abc 电影"), "https://pan.baidu.com/s/2", ""},
-                                        ResultRow{"3", G("音乐"), "https://pan.baidu.com/s/3", ""}));
+    EXPECT_THAT(filtered(), ElementsAre(ResultRow{"1", G("电影 合集"), "https://pan.baidu.com/s/1", "", ""},
+                                        ResultRow{"2", G("abc 电影"), "https://pan.baidu.com/s/2", "", ""},
+                                        ResultRow{"3", G("音乐"), "https://pan.baidu.com/s/3", "", ""}));
     EXPECT_EQ(shown_list(app.ui), ControlId::FilteredResultList);
     EXPECT_FALSE(app.ui.visible(ControlId::FullResultList));
     EXPECT_EQ(label(), G("结果：3"));
@@ -47,8 +47,8 @@ TEST_F(ResultCommandsTest, MatchingIsCaseSensitiveAndByWholeGbkCharacters) {
     EXPECT_EQ(shown_list(app.ui), ControlId::FullResultList);
 
     filter(G("电影"));
-    EXPECT_THAT(filtered(), ElementsAre(ResultRow{"1", G("电影 合集"), "https://pan.baidu.com/s/1", ""},
-                                        ResultRow{"2", G("abc 电影"), "https://pan.baidu.com/s/2", ""}));
+    EXPECT_THAT(filtered(), ElementsAre(ResultRow{"1", G("电影 合集"), "https://pan.baidu.com/s/1", "", ""},
+                                        ResultRow{"2", G("abc 电影"), "https://pan.baidu.com/s/2", "", ""}));
     EXPECT_EQ(label(), G("结果：2"));
 }
 
@@ -73,7 +73,7 @@ TEST_F(ResultCommandsTest, NoMatchFromTheFilteredViewEmptiesItButKeepsItShownAnd
 TEST_F(ResultCommandsTest, EachRunReplacesTheRowsAndRenumbersFromOne) {
     filter(G("电影"));
     filter(G("音乐"));
-    EXPECT_THAT(filtered(), ElementsAre(ResultRow{"1", G("音乐"), "https://pan.baidu.com/s/3", ""}));
+    EXPECT_THAT(filtered(), ElementsAre(ResultRow{"1", G("音乐"), "https://pan.baidu.com/s/3", "", ""}));
     EXPECT_EQ(label(), G("结果：1"));
 }
 
