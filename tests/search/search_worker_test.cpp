@@ -130,9 +130,10 @@ class OddPagesTest : public SearchWorkerTest {
             if (q.keyword == "clean")
                 return block("<em>abc</em> <!--red_beg-->x<!--red_end-->", "http://h/a?a=1&amp;b=2") +
                        block("<EM>abc</EM>", "http://h/s?shareid=123&amp;uk=456") +
-                       block("t3", "http://h/s?SHAREID=1&amp;UK=99") +
+                       block("t3", "http://h/s?shareid=12&amp;UK=34") +
                        block("t4", "http://h/s?shareid=5&amp;uk=7") +
-                       block("t5", "http://h/s?shareid=123&uk=456&fid=789");
+                       block("t5", "http://h/s?shareid=123&uk=456&fid=789") +
+                       block("t6", "http://h/s?SHAREID=12&amp;uk=34");
             if (q.keyword == "count") {
                 std::string page;
                 for (int i = 0; i < (q.page == 1 ? 2 : 3); ++i)
@@ -147,14 +148,17 @@ class OddPagesTest : public SearchWorkerTest {
 
 TEST_F(OddPagesTest, CleansTitlesAndRewritesShareLinks) {
     search("clean", "1", "4.N.*");
-    ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 5);
+    ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 6);
     EXPECT_EQ(cell(0, ResultColumn::Title), "abc x");
     EXPECT_EQ(cell(0, ResultColumn::Link), "http://h/a?a=1&b=2");
     EXPECT_EQ(cell(1, ResultColumn::Title), "abc");
     EXPECT_EQ(cell(1, ResultColumn::Link), "http://pan.baidu.com/share/link?uk=456&shareid=123");
-    EXPECT_EQ(cell(2, ResultColumn::Link), "http://h/s?SHAREID=1&UK=99");  // "UK=" is not "uk="
+    // Numbers the pattern would take, but "UK=" is not "uk=": only "amp;" goes.
+    EXPECT_EQ(cell(2, ResultColumn::Link), "http://h/s?shareid=12&UK=34");
     EXPECT_EQ(cell(3, ResultColumn::Link), "http://h/s?shareid=5&uk=7");  // numbers too short for the pattern
     EXPECT_EQ(cell(4, ResultColumn::Link), "http://pan.baidu.com/share/link?uk=456&fid=7&shareid=123");
+    // A lower-case "uk=" marks a share link; the pattern then ignores case.
+    EXPECT_EQ(cell(5, ResultColumn::Link), "http://pan.baidu.com/share/link?uk=34&shareid=12");
 }
 
 TEST_F(OddPagesTest, CountLabelStepsWithEveryRow) {
