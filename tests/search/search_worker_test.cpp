@@ -118,6 +118,48 @@ TEST_F(SearchWorkerTest, FillsRowsInPageOrderWithRunningNumbers) {
     expect_end_state(2 * per_page);
 }
 
+// Inputs the user changes while the worker runs: each read of the keyword gives the next
+// one ("k1", "k2", ...), and once the first page is read the page count drops to 1.
+class ChangingInputs final : public SearchInputs, public ResultReceiver {
+  public:
+    Text keyword() const override { return "k" + std::to_string(++keyword_reads); }
+    int page_count() const override {
+        ++page_count_reads;
+        return pages.load();
+    }
+    void receive(ResultRow) override {}
+    void page_done() override { pages.store(1); }
+
+    std::atomic<int> pages{1};
+    mutable std::atomic<int> keyword_reads{0};
+    mutable std::atomic<int> page_count_reads{0};
+};
+
+TEST_F(SearchWorkerTest, KeywordIsReadForEveryPageAndThePageCountOnceTheLockIsTaken) {
+    ChangingInputs inputs;
+    InterruptibleLock lock;
+    std::atomic<std::int32_t> counter{0};
+    SearchReport report;
+    const SearchContext context{lock, counter, report, inputs, inputs};
+    ASSERT_TRUE(lock.try_acquire());
+    ThreadGroup group;
+    group.start([&] { search_worker(context, make_worker_parameter(7)); });
+
+    // While the worker waits for its turn it reads nothing; the page count set meanwhile counts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(inputs.page_count_reads, 0);
+    EXPECT_EQ(inputs.keyword_reads, 0);
+    inputs.pages = 3;
+    lock.release();
+    group.wait_all();
+
+    std::vector<std::pair<std::string, int>> asked;
+    for (const auto& q : engine_.queries()) asked.emplace_back(q.keyword, q.page);
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, int>>{{"k1", 1}, {"k2", 2}, {"k3", 3}}));
+    EXPECT_EQ(inputs.page_count_reads, 1);
+    EXPECT_FALSE(lock.held());
+}
+
 class OddPagesTest : public SearchWorkerTest {
   protected:
     OddPagesTest() : SearchWorkerTest(config()) {}
