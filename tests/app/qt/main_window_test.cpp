@@ -18,6 +18,7 @@
 #include "state/qt/result_list_view.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/qt_test_helpers.h"
+#include "tests/support/recording_desktop.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolvani {
@@ -310,6 +311,45 @@ TEST_F(MainWindowTest, ClosingWhileWorkersQueueBehindTheLockEndsThemAll) {
     // After closing, the window's state is left alone and new searches start nothing.
     get<QPushButton>(ControlId::SearchButton)->click();
     EXPECT_EQ(app_.threads.running_count(), 0u);
+}
+
+TEST_F(MainWindowTest, DoubleClickOpensTheClickedRowOfTheListShown) {
+    for (int i = 0; i < 2; ++i) {
+        const std::string n = std::to_string(i);
+        app_.ui.append_row(ControlId::FullResultList, {n, "full " + n, "http://full.example/" + n, ""});
+        app_.ui.append_row(ControlId::FilteredResultList,
+                           {n, "filtered " + n, "http://filtered.example/" + n, ""});
+    }
+    test::RecordingDesktop recorded;
+    app_.ui.set_desktop(&recorded);  // only the link opened is looked at
+
+    struct Case {
+        ControlId list;
+        int row;
+        Text link;
+    };
+    const Case cases[] = {
+        {ControlId::FullResultList, 1, "http://full.example/1"},
+        {ControlId::FilteredResultList, 0, "http://filtered.example/0"},
+        {ControlId::FullResultList, 0, "http://full.example/0"},
+        {ControlId::FilteredResultList, 1, "http://filtered.example/1"},
+    };
+    std::vector<Text> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        app_.ui.set_visible(ControlId::FullResultList, c.list == ControlId::FullResultList);
+        app_.ui.set_visible(ControlId::FilteredResultList, c.list == ControlId::FilteredResultList);
+        sync();
+        auto* view = get<ResultListView>(c.list);
+        ASSERT_TRUE(view->isVisible());
+        ASSERT_EQ(view->model()->rowCount(), 2);
+        const QRect cell = view->visualRect(view->model()->index(c.row, 1));
+        ASSERT_TRUE(cell.isValid());
+        test::double_click(view->viewport(), cell.center());
+        expected.push_back(c.link);
+        EXPECT_EQ(recorded.opened_urls(), expected);
+    }
+    app_.ui.set_desktop(&desktop_);
 }
 
 }  // namespace
