@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +20,9 @@
 #include "tests/support/gbk_literal.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/recording_desktop.h"
+#include "tests/support/search_host.h"
 #include "tests/support/temp_dir.h"
+#include "tools/standin/standin_engine.h"
 
 namespace tolvani {
 namespace {
@@ -350,6 +353,51 @@ TEST_F(MainWindowTest, DoubleClickOpensTheClickedRowOfTheListShown) {
         EXPECT_EQ(recorded.opened_urls(), expected);
     }
     app_.ui.set_desktop(&desktop_);
+}
+
+TEST_F(MainWindowTest, SearchingAgainDuringASearchListsTheNewSearchAndKeepsTheWindowResponsive) {
+    standin::Config config;
+    config.results_per_page = 2;
+    config.delay_ms = 1000;
+    standin::Engine engine(config);
+    const int port = engine.start();
+    ASSERT_GT(port, 0);
+    test::SearchHostOverride host(port);
+
+    get<QCheckBox>(ControlId::BaiduBox)->click();
+    get<QLineEdit>(ControlId::PageCountBox)->setText("2");
+    get<QLineEdit>(ControlId::KeywordBox)->setText("old");
+    get<QPushButton>(ControlId::SearchButton)->click();
+    ASSERT_TRUE(test::wait_until([&] { return !engine.queries().empty(); }));
+
+    // The first worker is waiting for its page when the button is pressed again.
+    get<QLineEdit>(ControlId::KeywordBox)->setText("new");
+    QElapsedTimer pressing;
+    pressing.start();
+    get<QPushButton>(ControlId::SearchButton)->click();
+    EXPECT_LT(pressing.elapsed(), 500);
+    EXPECT_EQ(app_.threads.running_count(), 2u);
+
+    ASSERT_TRUE(test::wait_until([&] { return app_.threads.running_count() == 0; }));
+    sync();
+    // The new search's own worker ran to its end: its two pages close the list.
+    const auto queries = engine.queries();
+    ASSERT_GE(queries.size(), 2u);
+    EXPECT_EQ(queries[queries.size() - 2].keyword, "new");
+    EXPECT_EQ(queries[queries.size() - 2].page, 1);
+    EXPECT_EQ(queries.back().keyword, "new");
+    EXPECT_EQ(queries.back().page, 2);
+    const QAbstractItemModel* model = get<ResultListView>(ControlId::FullResultList)->model();
+    ASSERT_GE(model->rowCount(), 4);
+    for (int k = 0; k < 4; ++k) {
+        const int row = model->rowCount() - 4 + k;
+        EXPECT_EQ(
+            model->index(row, 1).data().toString().toStdString(),
+            "new 资源合集 第" + std::to_string(k / 2 + 1) + "页第" + std::to_string(k % 2 + 1) + "个 分享")
+            << row;
+    }
+    EXPECT_EQ(get<QLabel>(ControlId::CountLabel)->text(), Q("资源数：%1").arg(model->rowCount()));
+    EXPECT_TRUE(window_->control(ControlId::FilterBox)->isEnabled());
 }
 
 }  // namespace
