@@ -242,9 +242,13 @@ TEST_F(FetchPage, BrokenConnections) {
         c.pause(100ms);
         c.reset();
     });
-    const Bytes partial = fetch_page(reset.url());
-    EXPECT_NE(partial, fetch_timeout_message());
-    EXPECT_TRUE(sent.starts_with(partial));
+    // What arrived before the reset is kept, and the outcome says the transfer broke.
+    FetchOutcome outcome;
+    FetchOptions with_outcome;
+    with_outcome.outcome = &outcome;
+    EXPECT_EQ(fetch_page(reset.url(), with_outcome), sent);
+    EXPECT_TRUE(outcome.transfer_failed);
+    EXPECT_FALSE(outcome.timed_out);
 
     test::RefusedPort refused;
     Text headers = "untouched";
