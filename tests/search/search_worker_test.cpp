@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <tuple>
 
 #include "app/lifecycle.h"
 #include "search/search_command.h"
@@ -288,6 +289,9 @@ TEST_F(SlowEngineTest, ClosingTheWindowStopsASearchPromptly) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(engine_.queries().empty());
 
+    std::vector<ControlProperties> before;
+    for (int id = 0; id < kControlCount; ++id)
+        before.push_back(app_.ui.properties(static_cast<ControlId>(id)));
     const auto begin = std::chrono::steady_clock::now();
     on_main_window_destroyed(app_);
     const auto took = std::chrono::steady_clock::now() - begin;
@@ -295,6 +299,18 @@ TEST_F(SlowEngineTest, ClosingTheWindowStopsASearchPromptly) {
     EXPECT_EQ(app_.ui.row_count(ControlId::FullResultList), 0);
     EXPECT_EQ(engine_.queries().size(), 1u);
     EXPECT_FALSE(app_.SearchLock.held());
+
+    // The stopped worker did not finish its target: the filter stays off and no control
+    // changed once closing began.
+    EXPECT_TRUE(app_.ui.disabled(ControlId::FilterBox));
+    EXPECT_FALSE(app_.ui.visible(ControlId::FilterButton));
+    for (int id = 0; id < kControlCount; ++id) {
+        const ControlProperties now = app_.ui.properties(static_cast<ControlId>(id));
+        const ControlProperties& then = before[static_cast<std::size_t>(id)];
+        EXPECT_EQ(std::tie(now.text, now.visible, now.disabled, now.checked, now.tooltip),
+                  std::tie(then.text, then.visible, then.disabled, then.checked, then.tooltip))
+            << "control " << id;
+    }
 }
 
 }  // namespace
