@@ -1,18 +1,14 @@
 // tolvani-cli: its command line, and both commands against local servers.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <sstream>
 #include <thread>
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
-#include "base/files.h"
+#include "tests/support/run_program.h"
 #include "tests/support/search_host.h"
-#include "tests/support/temp_dir.h"
 #include "tools/standin/standin_engine.h"
 
 namespace tolvani::cli {
@@ -74,40 +70,6 @@ TEST(CliOptions, RefusesWhatItDoesNotUnderstand) {
     }
 }
 
-// The built tolvani-cli, run with args: its exit status (-1 when it did not exit) and what
-// it wrote to standard output and standard error.
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ProgramRun run_program(const std::vector<std::string>& args) {
-    test::TempDir dir;
-    const std::string out_path = (dir.path() / "out").string();
-    const std::string err_path = (dir.path() / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv{const_cast<char*>(TOLVANI_CLI_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ProgramRun run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, TOLVANI_CLI_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << TOLVANI_CLI_PROGRAM;
-        return run;
-    }
-    int wait_status = 0;
-    if (waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
-    run.out = read_file(out_path);
-    run.err = read_file(err_path);
-    return run;
-}
-
 TEST(CliProgram, ExitStatusTwoForACommandLineItDoesNotUnderstand) {
     struct Case {
         std::vector<std::string> args;
@@ -124,7 +86,7 @@ TEST(CliProgram, ExitStatusTwoForACommandLineItDoesNotUnderstand) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         SCOPED_TRACE(joined);
-        const ProgramRun run = run_program(c.args);
+        const test::ProgramRun run = test::run_program(TOLVANI_CLI_PROGRAM, c.args);
         EXPECT_EQ(run.status, c.status);
         if (c.problem.empty()) {  // the usage, on standard output
             EXPECT_EQ(run.out, usage());
