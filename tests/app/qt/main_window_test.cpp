@@ -325,6 +325,11 @@ TEST_F(MainWindowTest, DoubleClickOpensTheClickedRowOfTheListShown) {
     }
     test::RecordingDesktop recorded;
     app_.ui.set_desktop(&recorded);  // only the link opened is looked at
+    struct Restore {
+        App& app;
+        QtDesktopServices& desktop;
+        ~Restore() { app.ui.set_desktop(&desktop); }
+    } restore{app_, desktop_};
 
     struct Case {
         ControlId list;
@@ -352,7 +357,6 @@ TEST_F(MainWindowTest, DoubleClickOpensTheClickedRowOfTheListShown) {
         expected.push_back(c.link);
         EXPECT_EQ(recorded.opened_urls(), expected);
     }
-    app_.ui.set_desktop(&desktop_);
 }
 
 TEST_F(MainWindowTest, SearchingAgainDuringASearchListsTheNewSearchAndKeepsTheWindowResponsive) {
