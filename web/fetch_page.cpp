@@ -34,11 +34,6 @@ struct PendingExchange {
     std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
 };
 
-Text tidy_url(std::string_view url) {
-    if (url.starts_with("http://") || url.starts_with("https://")) return Text(url);
-    return "http://" + Text(url);
-}
-
 RequestSlots build_record(const Text& url, const FetchOptions& options) {
     RequestSlots slots(kRequestSlotCount);
     slots[slot::kUrl] = url;
@@ -66,6 +61,11 @@ Bytes page_result(RequestSlots& slots, const FetchOptions& options) {
 }
 
 }  // namespace
+
+Text tidy_url(std::string_view url) {
+    if (url.starts_with("http://") || url.starts_with("https://")) return Text(url);
+    return "http://" + Text(url);
+}
 
 void set_omitted_time_limit_for_tests(std::int64_t milliseconds) {
     g_omitted_limit_ms.store(milliseconds > 0 ? milliseconds : kDefaultLimitMs);

@@ -41,6 +41,10 @@ struct FetchOptions {
 // with empty bytes, when the calling thread is asked to stop.
 Bytes fetch_page(std::string_view url, const FetchOptions& options = {});
 
+// The URL as it is requested: "http://" put in front unless it starts with "http://" or
+// "https://" in exactly that letter case.
+Text tidy_url(std::string_view url);
+
 // The time-out message, as GBK bytes.
 const Bytes& fetch_timeout_message();
 

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/run_directory.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolvani {
@@ -170,15 +172,37 @@ TEST(RunDirectory, OverrideIsUsedAndCreated) {
     fs::current_path(before);
 }
 
-// The program's folder when it may write there, else the user's data folder (run the
-// tests as an unprivileged user over a root-owned build to see the second branch).
+// The program's folder when it may write there, else the user's data folder. A copy of a
+// small program, run from folders made here, reports what it sees.
 TEST(RunDirectory, ProgramFolderWhenWritableElseUserData) {
     TempDir dir;
     ScopedEnv run("TOLVANI_RUN_DIR", nullptr);
-    ScopedEnv xdg("XDG_DATA_HOME", dir.path().c_str());
-    const fs::path own = fs::read_symlink("/proc/self/exe").parent_path();
-    const bool writable = ::access(own.c_str(), W_OK) == 0;
-    EXPECT_EQ(run_directory(), writable ? own : dir.path() / "tolvani");
+    ScopedEnv xdg("XDG_DATA_HOME", (dir.path() / "data").c_str());
+    const fs::path user_data = dir.path() / "data" / "tolvani";
+    auto run_copy_in = [&](const fs::path& folder, std::vector<std::string> args) {
+        fs::create_directory(folder);
+        fs::copy_file(TOLVANI_RUN_DIRECTORY_PROBE, folder / "probe");
+        const test::ProgramRun probe = test::run_program((folder / "probe").string(), args);
+        EXPECT_EQ(probe.status, 0) << probe.err;
+        return probe.out;
+    };
+
+    const fs::path writable = fs::canonical(dir.path()) / "writable";
+    EXPECT_EQ(run_copy_in(writable, {}), writable.string() + "\n");
+    EXPECT_FALSE(fs::exists(user_data));
+
+    // A program folder that is gone (as root this is the way to one it cannot write to).
+    EXPECT_EQ(run_copy_in(dir.path() / "gone", {"--remove-own-folder"}), user_data.string() + "\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "gone"));
+    EXPECT_TRUE(fs::is_directory(user_data));
+
+    // A read-only program folder, where permissions bind this user.
+    const fs::path locked = dir.path() / "locked";
+    fs::create_directory(locked);
+    fs::copy_file(TOLVANI_RUN_DIRECTORY_PROBE, locked / "probe");
+    if (make_read_only(locked))
+        EXPECT_EQ(test::run_program((locked / "probe").string(), {}).out, user_data.string() + "\n");
+    ::chmod(locked.c_str(), 0755);
 }
 
 TEST(RunDirectory, UserDataFolderFollowsXdgThenHome) {

@@ -96,7 +96,8 @@ std::vector<std::string> reference_split(std::string_view text, std::string_view
 
 // Texts whose bytes trap byte-wise code: trail bytes that look like ASCII ("\x95\x5C" ends
 // in a backslash, "\x81\x40" in "@", "\x81\x41" in "A"), lone lead bytes at the end, empty
-// texts, full-width spaces and digits.
+// texts, full-width spaces and digits, and 0x80, a character of its own that is no lead byte
+// (so the byte after it is a character too).
 const std::vector<std::string>& tricky_texts() {
     static const std::vector<std::string> texts = {
         "",
@@ -114,6 +115,9 @@ const std::vector<std::string>& tricky_texts() {
         G("网盘;资源;;搜索"),
         ";a;;b;",
         "\xD5\xE6\xBC\xD9\xD5\xE6",
+        "\x80\x5C",
+        "a\x80\x41\x80",
+        ";\x80;;\x80\x81\x40@",
     };
     return texts;
 }
@@ -143,6 +147,7 @@ const std::vector<std::string>& tricky_sought() {
         "\xE6\xBC",
         "\xD9\xD5",
         "C\x81\x41",
+        "\x80",
     };
     return sought;
 }

@@ -1,10 +1,7 @@
 // Link checks against a real web server (nginx on loopback): the mark and the reason of
 // every kind of page, through link_state and through the command line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,6 +10,7 @@
 #include "tests/linkcheck/page_server.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/run_program.h"
 #include "web/fetch_page.h"
 
 namespace tolvani {
@@ -97,22 +95,17 @@ TEST_F(RealServerTest, ANamedAuthorityIsTrustedAndStillChecked) {
 }
 
 // Runs the real tolvani-cli; returns its exit status and standard output.
-std::pair<int, std::string> run_cli(const std::string& arguments) {
-    const std::string command = std::string(TOLVANI_CLI_PATH) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {-1, ""};
-    std::string out;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+std::pair<int, std::string> run_cli(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "check");
+    const test::ProgramRun run = test::run_program(TOLVANI_CLI_PROGRAM, arguments);
+    return {run.status, run.out};
 }
 
 TEST_F(RealServerTest, TheCommandLinePrintsTheSameMarksAndReasons) {
-    std::string arguments = "check --jobs 3";
+    std::vector<std::string> arguments = {"--jobs", "3"};
     std::string expected;
     for (const Expected& e : table()) {
-        arguments += " '" + e.url + "'";
+        arguments.push_back(e.url);
         expected += std::string(link_state_text(e.state)) + "\t" + e.url + "\t" + e.reason + "\n";
     }
     const auto [status, out] = run_cli(arguments);
@@ -120,12 +113,9 @@ TEST_F(RealServerTest, TheCommandLinePrintsTheSameMarksAndReasons) {
     EXPECT_EQ(status, 1);  // some are gone
 
     // Nothing gone but something unknown: 3; everything there: 0.
-    EXPECT_EQ(
-        run_cli("check '" + server_->http_url("/live.html") + "' '" + server_->http_url("/forbidden") + "'")
-            .first,
-        3);
-    EXPECT_EQ(run_cli("check '" + server_->http_url("/live.html") + "'").first, 0);
-    const auto [json_status, json] = run_cli("check --format json '" + server_->http_url("/forbidden") + "'");
+    EXPECT_EQ(run_cli({server_->http_url("/live.html"), server_->http_url("/forbidden")}).first, 3);
+    EXPECT_EQ(run_cli({server_->http_url("/live.html")}).first, 0);
+    const auto [json_status, json] = run_cli({"--format", "json", server_->http_url("/forbidden")});
     EXPECT_EQ(json, "{\"url\":\"" + server_->http_url("/forbidden") +
                         "\",\"state\":\"?\",\"reason\":\"http-403\",\"status\":403}\n");
     EXPECT_EQ(json_status, 3);

@@ -202,6 +202,20 @@ TEST(RegexObjectTest, CatastrophicPatternFailsInsteadOfHanging) {
     EXPECT_EQ(re.submatch_text(1, 1), "aaa");
 }
 
+// The lazy groups step over a 4 MB title one character at a time; the step limit that
+// stops runaway patterns must leave room for that.
+TEST(RegexObjectTest, AFourMegabyteTitleIsMatchedWhole) {
+    std::string title;
+    title.reserve(4 * 1024 * 1024 + 16);
+    for (int i = 0; title.size() < 4 * 1024 * 1024; ++i) title += G("分享") + std::to_string(i % 10) + " ";
+    RegexObject re;
+    ASSERT_TRUE(re.execute(kResultPattern, block(title, "http://a/1") + "\n" + block("next", "http://b/2")));
+    ASSERT_EQ(re.match_count(), 2);
+    EXPECT_TRUE(re.submatch_text(1, 1) == title) << re.submatch_text(1, 1).size() << " bytes";
+    EXPECT_EQ(re.submatch_text(1, 2), "http://a/1");
+    EXPECT_EQ(re.submatch_text(2, 1), "next");
+}
+
 TEST(RegexObjectTest, ResultPatternOnLongLinesAndJunk) {
     RegexObject re;
     // A single 300 KB line: titles without a link after them make the lazy group stretch.

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "search/search_command.h"
 #include "state/app_state.h"
@@ -119,17 +121,62 @@ TEST_F(SearchCommandTest, ServicesAndExtraSitesTogether) {
     EXPECT_TRUE(app_.WorkerThreads[22].valid());
 }
 
-TEST_F(SearchCommandTest, SelectAllServicesTicksAndUnticksEveryBox) {
-    app_.ui.set_checked(ControlId::AllServicesBox, true);
-    select_all_services(app_);
-    for (int i = 1; i <= 22; ++i) EXPECT_TRUE(app_.ui.checked(service_check_box(i))) << i;
-    EXPECT_TRUE(app_.ui.checked(ControlId::OtherSitesBox));
-    EXPECT_TRUE(desktop_.loaded_windows().empty());
+// Each worker thread runs its own copy of the routine, made on the thread that starts it
+// before the worker's thread exists. Numbering the copies as they are made gives the order
+// the workers were started in, whatever order their threads then run in.
+class NumberedRoutine final {
+  public:
+    struct Shared {
+        std::mutex mutex;
+        int copies = 0;
+        std::vector<std::pair<int, Text>> runs;  // (copy number, parameter)
+    };
+    explicit NumberedRoutine(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    NumberedRoutine(const NumberedRoutine& other) : shared_(other.shared_), number_(++shared_->copies) {}
+    NumberedRoutine& operator=(const NumberedRoutine&) = delete;
 
-    app_.ui.set_checked(ControlId::AllServicesBox, false);
-    select_all_services(app_);
-    for (int i = 1; i <= 22; ++i) EXPECT_FALSE(app_.ui.checked(service_check_box(i))) << i;
-    EXPECT_FALSE(app_.ui.checked(ControlId::OtherSitesBox));
+    void operator()(App&, Text parameter) const {
+        std::lock_guard lock(shared_->mutex);
+        shared_->runs.emplace_back(number_, std::move(parameter));
+    }
+
+  private:
+    std::shared_ptr<Shared> shared_;
+    int number_ = 0;
+};
+
+TEST_F(SearchCommandTest, ServicesStartInNumberOrderThenTheExtraSites) {
+    app_.OtherSites = "x;y";
+    app_.ui.set_checked(ControlId::OtherSitesBox, true);
+    for (ControlId box :
+         {ControlId::Box115, ControlId::HuaweiBox, ControlId::GooddiskBox, ControlId::WeiyunBox})
+        app_.ui.set_checked(box, true);
+    app_.ui.set_text(ControlId::KeywordBox, "abc");
+    auto shared = std::make_shared<NumberedRoutine::Shared>();
+    start_search(app_, NumberedRoutine(shared));
+    app_.threads.wait_all();
+
+    std::sort(shared->runs.begin(), shared->runs.end());
+    std::vector<Text> started;
+    for (std::size_t i = 0; i < shared->runs.size(); ++i) {
+        if (i > 0) EXPECT_LT(shared->runs[i - 1].first, shared->runs[i].first);  // one copy per worker
+        started.push_back(shared->runs[i].second);
+    }
+    EXPECT_EQ(started, (std::vector<Text>{"2.N.*", "5.N.*", "12.N.*", "22.N.*", "24.N.*x", "25.N.*y"}));
+}
+
+// Every box takes the ticked state of AllServicesBox, whatever state it was in before.
+TEST_F(SearchCommandTest, SelectAllServicesTicksAndUnticksEveryBox) {
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        for (int i = 1; i <= 22; ++i) app_.ui.set_checked(service_check_box(i), i % 3 == 0);
+        app_.ui.set_checked(ControlId::OtherSitesBox, !ticked);
+        app_.ui.set_checked(ControlId::AllServicesBox, ticked);
+        select_all_services(app_);
+        for (int i = 1; i <= 22; ++i) EXPECT_EQ(app_.ui.checked(service_check_box(i)), ticked) << i;
+        EXPECT_EQ(app_.ui.checked(ControlId::OtherSitesBox), ticked);
+        EXPECT_EQ(app_.ui.checked(ControlId::AllServicesBox), ticked);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <tuple>
 
 #include "app/lifecycle.h"
 #include "search/search_command.h"
@@ -118,6 +119,48 @@ TEST_F(SearchWorkerTest, FillsRowsInPageOrderWithRunningNumbers) {
     expect_end_state(2 * per_page);
 }
 
+// Inputs the user changes while the worker runs: each read of the keyword gives the next
+// one ("k1", "k2", ...), and once the first page is read the page count drops to 1.
+class ChangingInputs final : public SearchInputs, public ResultReceiver {
+  public:
+    Text keyword() const override { return "k" + std::to_string(++keyword_reads); }
+    int page_count() const override {
+        ++page_count_reads;
+        return pages.load();
+    }
+    void receive(ResultRow) override {}
+    void page_done() override { pages.store(1); }
+
+    std::atomic<int> pages{1};
+    mutable std::atomic<int> keyword_reads{0};
+    mutable std::atomic<int> page_count_reads{0};
+};
+
+TEST_F(SearchWorkerTest, KeywordIsReadForEveryPageAndThePageCountOnceTheLockIsTaken) {
+    ChangingInputs inputs;
+    InterruptibleLock lock;
+    std::atomic<std::int32_t> counter{0};
+    SearchReport report;
+    const SearchContext context{lock, counter, report, inputs, inputs};
+    ASSERT_TRUE(lock.try_acquire());
+    ThreadGroup group;
+    group.start([&] { search_worker(context, make_worker_parameter(7)); });
+
+    // While the worker waits for its turn it reads nothing; the page count set meanwhile counts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(inputs.page_count_reads, 0);
+    EXPECT_EQ(inputs.keyword_reads, 0);
+    inputs.pages = 3;
+    lock.release();
+    group.wait_all();
+
+    std::vector<std::pair<std::string, int>> asked;
+    for (const auto& q : engine_.queries()) asked.emplace_back(q.keyword, q.page);
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, int>>{{"k1", 1}, {"k2", 2}, {"k3", 3}}));
+    EXPECT_EQ(inputs.page_count_reads, 1);
+    EXPECT_FALSE(lock.held());
+}
+
 class OddPagesTest : public SearchWorkerTest {
   protected:
     OddPagesTest() : SearchWorkerTest(config()) {}
@@ -130,9 +173,10 @@ class OddPagesTest : public SearchWorkerTest {
             if (q.keyword == "clean")
                 return block("<em>abc</em> <!--red_beg-->x<!--red_end-->", "http://h/a?a=1&amp;b=2") +
                        block("<EM>abc</EM>", "http://h/s?shareid=123&amp;uk=456") +
-                       block("t3", "http://h/s?SHAREID=1&amp;UK=99") +
+                       block("t3", "http://h/s?shareid=12&amp;UK=34") +
                        block("t4", "http://h/s?shareid=5&amp;uk=7") +
-                       block("t5", "http://h/s?shareid=123&uk=456&fid=789");
+                       block("t5", "http://h/s?shareid=123&uk=456&fid=789") +
+                       block("t6", "http://h/s?SHAREID=12&amp;uk=34");
             if (q.keyword == "count") {
                 std::string page;
                 for (int i = 0; i < (q.page == 1 ? 2 : 3); ++i)
@@ -147,14 +191,17 @@ class OddPagesTest : public SearchWorkerTest {
 
 TEST_F(OddPagesTest, CleansTitlesAndRewritesShareLinks) {
     search("clean", "1", "4.N.*");
-    ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 5);
+    ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 6);
     EXPECT_EQ(cell(0, ResultColumn::Title), "abc x");
     EXPECT_EQ(cell(0, ResultColumn::Link), "http://h/a?a=1&b=2");
     EXPECT_EQ(cell(1, ResultColumn::Title), "abc");
     EXPECT_EQ(cell(1, ResultColumn::Link), "http://pan.baidu.com/share/link?uk=456&shareid=123");
-    EXPECT_EQ(cell(2, ResultColumn::Link), "http://h/s?SHAREID=1&UK=99");  // "UK=" is not "uk="
+    // Numbers the pattern would take, but "UK=" is not "uk=": only "amp;" goes.
+    EXPECT_EQ(cell(2, ResultColumn::Link), "http://h/s?shareid=12&UK=34");
     EXPECT_EQ(cell(3, ResultColumn::Link), "http://h/s?shareid=5&uk=7");  // numbers too short for the pattern
     EXPECT_EQ(cell(4, ResultColumn::Link), "http://pan.baidu.com/share/link?uk=456&fid=7&shareid=123");
+    // A lower-case "uk=" marks a share link; the pattern then ignores case.
+    EXPECT_EQ(cell(5, ResultColumn::Link), "http://pan.baidu.com/share/link?uk=34&shareid=12");
 }
 
 TEST_F(OddPagesTest, CountLabelStepsWithEveryRow) {
@@ -242,6 +289,9 @@ TEST_F(SlowEngineTest, ClosingTheWindowStopsASearchPromptly) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(engine_.queries().empty());
 
+    std::vector<ControlProperties> before;
+    for (int id = 0; id < kControlCount; ++id)
+        before.push_back(app_.ui.properties(static_cast<ControlId>(id)));
     const auto begin = std::chrono::steady_clock::now();
     on_main_window_destroyed(app_);
     const auto took = std::chrono::steady_clock::now() - begin;
@@ -249,6 +299,18 @@ TEST_F(SlowEngineTest, ClosingTheWindowStopsASearchPromptly) {
     EXPECT_EQ(app_.ui.row_count(ControlId::FullResultList), 0);
     EXPECT_EQ(engine_.queries().size(), 1u);
     EXPECT_FALSE(app_.SearchLock.held());
+
+    // The stopped worker did not finish its target: the filter stays off and no control
+    // changed once closing began.
+    EXPECT_TRUE(app_.ui.disabled(ControlId::FilterBox));
+    EXPECT_FALSE(app_.ui.visible(ControlId::FilterButton));
+    for (int id = 0; id < kControlCount; ++id) {
+        const ControlProperties now = app_.ui.properties(static_cast<ControlId>(id));
+        const ControlProperties& then = before[static_cast<std::size_t>(id)];
+        EXPECT_EQ(std::tie(now.text, now.visible, now.disabled, now.checked, now.tooltip),
+                  std::tie(then.text, then.visible, then.disabled, then.checked, then.tooltip))
+            << "control " << id;
+    }
 }
 
 }  // namespace

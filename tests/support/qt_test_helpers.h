@@ -6,10 +6,12 @@
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace tolvani::test {
@@ -41,6 +43,23 @@ inline void press_key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers 
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(widget, &release);
+}
+
+// A left-button double click at a point of widget, as the window system delivers it: press,
+// release, the double click, release.
+inline void double_click(QWidget* widget, QPoint at) {
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    const std::pair<QEvent::Type, Qt::MouseButtons> steps[] = {
+        {QEvent::MouseButtonPress, Qt::LeftButton},
+        {QEvent::MouseButtonRelease, Qt::NoButton},
+        {QEvent::MouseButtonDblClick, Qt::LeftButton},
+        {QEvent::MouseButtonRelease, Qt::NoButton},
+    };
+    for (const auto& [type, buttons] : steps) {
+        QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
 }
 
 // While it lives, presses OK on every modal message box that comes up and records it.

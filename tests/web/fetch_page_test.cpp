@@ -35,6 +35,76 @@ TEST_F(FetchPage, TimeOutMessageIsGbk) {
         G("超时返回，指定网站不能访问，或者你的网络出现问题，你可以把参数中的＂超时返回＂的值设置长一些。"));
 }
 
+TEST(TidyUrl, HttpIsPutInFrontUnlessTheSchemeIsThereInLowerCase) {
+    struct Case {
+        const char* url;
+        const char* requested;
+    };
+    const Case cases[] = {
+        {"http://h/a", "http://h/a"},
+        {"https://h/a", "https://h/a"},
+        {"hostone/a", "http://hostone/a"},
+        {"127.0.0.1:8080/a", "http://127.0.0.1:8080/a"},
+        {"HTTP://hostone", "http://HTTP://hostone"},
+        {"Https://h/a", "http://Https://h/a"},
+        {"ftp://h/a", "http://ftp://h/a"},
+        {"http:/h", "http://http:/h"},
+        {"", "http://"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(tidy_url(c.url), c.requested);
+    }
+}
+
+// How each kind of ending shows in the outcome, beside the bytes.
+TEST_F(FetchPage, OutcomeOfEachEnding) {
+    LocalHttpServer server([](const ReceivedRequest& r, auto& c) {
+        if (r.target == "/missing")
+            c.send(http_response("404 Not Found", "", "missing page"));
+        else if (r.target == "/stall")
+            c.hold_until_shutdown();
+        else
+            c.send(http_response("200 OK", "", "the page"));
+    });
+    test::RefusedPort refused;
+    const std::string refused_url = "http://127.0.0.1:" + std::to_string(refused.port()) + "/";
+
+    struct Case {
+        const char* name;
+        std::string url;
+        Bytes bytes;
+        FetchOutcome outcome;
+    };
+    const Case cases[] = {
+        {"page", server.url("/page"), "the page", {.http_status = 200, .final_url = server.url("/page")}},
+        {"not found",
+         server.url("/missing"),
+         "missing page",
+         {.http_status = 404, .final_url = server.url("/missing")}},
+        {"refused", refused_url, "", {.transfer_failed = true, .final_url = refused_url}},
+        {"stalled", server.url("/stall"), fetch_timeout_message(), {.timed_out = true}},
+        {"empty url", "", "", {.transfer_failed = true}},
+        {"blank url", "  ", "", {.transfer_failed = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FetchOutcome outcome;
+        outcome.http_status = -1;  // every field is written, whatever it held
+        outcome.final_url = "stale";
+        FetchOptions options;
+        options.time_limit_s = 1;
+        options.outcome = &outcome;
+        EXPECT_EQ(fetch_page(c.url, options), c.bytes);
+        EXPECT_EQ(outcome.timed_out, c.outcome.timed_out);
+        EXPECT_FALSE(outcome.stopped);
+        EXPECT_EQ(outcome.transfer_failed, c.outcome.transfer_failed);
+        EXPECT_EQ(outcome.http_status, c.outcome.http_status);
+        EXPECT_EQ(outcome.final_url, c.outcome.final_url);
+    }
+    expect_abandoned_exchanges_end();
+}
+
 TEST_F(FetchPage, PageWithOutputsAndResultKinds) {
     const std::string utf8_page = std::string("\xE4\xB8\xAD\xE6\x96\x87", 6) + std::string("\0tail", 5);
     const std::string big5_page = "\xA4\xA4\xB0\xEA";  // 中國
@@ -172,9 +242,13 @@ TEST_F(FetchPage, BrokenConnections) {
         c.pause(100ms);
         c.reset();
     });
-    const Bytes partial = fetch_page(reset.url());
-    EXPECT_NE(partial, fetch_timeout_message());
-    EXPECT_TRUE(sent.starts_with(partial));
+    // What arrived before the reset is kept, and the outcome says the transfer broke.
+    FetchOutcome outcome;
+    FetchOptions with_outcome;
+    with_outcome.outcome = &outcome;
+    EXPECT_EQ(fetch_page(reset.url(), with_outcome), sent);
+    EXPECT_TRUE(outcome.transfer_failed);
+    EXPECT_FALSE(outcome.timed_out);
 
     test::RefusedPort refused;
     Text headers = "untouched";

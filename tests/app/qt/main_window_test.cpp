@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,10 @@
 #include "state/qt/result_list_view.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/qt_test_helpers.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/search_host.h"
 #include "tests/support/temp_dir.h"
+#include "tools/standin/standin_engine.h"
 
 namespace tolvani {
 namespace {
@@ -315,6 +319,94 @@ TEST_F(MainWindowTest, ClosingWhileWorkersQueueBehindTheLockEndsThemAll) {
     // After closing, the window's state is left alone and new searches start nothing.
     get<QPushButton>(ControlId::SearchButton)->click();
     EXPECT_EQ(app_.threads.running_count(), 0u);
+}
+
+TEST_F(MainWindowTest, DoubleClickOpensTheClickedRowOfTheListShown) {
+    for (int i = 0; i < 2; ++i) {
+        const std::string n = std::to_string(i);
+        app_.ui.append_row(ControlId::FullResultList, {n, "full " + n, "http://full.example/" + n, ""});
+        app_.ui.append_row(ControlId::FilteredResultList,
+                           {n, "filtered " + n, "http://filtered.example/" + n, ""});
+    }
+    test::RecordingDesktop recorded;
+    app_.ui.set_desktop(&recorded);  // only the link opened is looked at
+    struct Restore {
+        App& app;
+        QtDesktopServices& desktop;
+        ~Restore() { app.ui.set_desktop(&desktop); }
+    } restore{app_, desktop_};
+
+    struct Case {
+        ControlId list;
+        int row;
+        Text link;
+    };
+    const Case cases[] = {
+        {ControlId::FullResultList, 1, "http://full.example/1"},
+        {ControlId::FilteredResultList, 0, "http://filtered.example/0"},
+        {ControlId::FullResultList, 0, "http://full.example/0"},
+        {ControlId::FilteredResultList, 1, "http://filtered.example/1"},
+    };
+    std::vector<Text> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        app_.ui.set_visible(ControlId::FullResultList, c.list == ControlId::FullResultList);
+        app_.ui.set_visible(ControlId::FilteredResultList, c.list == ControlId::FilteredResultList);
+        sync();
+        auto* view = get<ResultListView>(c.list);
+        ASSERT_TRUE(view->isVisible());
+        ASSERT_EQ(view->model()->rowCount(), 2);
+        const QRect cell = view->visualRect(view->model()->index(c.row, 1));
+        ASSERT_TRUE(cell.isValid());
+        test::double_click(view->viewport(), cell.center());
+        expected.push_back(c.link);
+        EXPECT_EQ(recorded.opened_urls(), expected);
+    }
+}
+
+TEST_F(MainWindowTest, SearchingAgainDuringASearchListsTheNewSearchAndKeepsTheWindowResponsive) {
+    standin::Config config;
+    config.results_per_page = 2;
+    config.delay_ms = 1000;
+    standin::Engine engine(config);
+    const int port = engine.start();
+    ASSERT_GT(port, 0);
+    test::SearchHostOverride host(port);
+
+    get<QCheckBox>(ControlId::BaiduBox)->click();
+    get<QLineEdit>(ControlId::PageCountBox)->setText("2");
+    get<QLineEdit>(ControlId::KeywordBox)->setText("old");
+    get<QPushButton>(ControlId::SearchButton)->click();
+    ASSERT_TRUE(test::wait_until([&] { return !engine.queries().empty(); }));
+
+    // The first worker is waiting for its page when the button is pressed again.
+    get<QLineEdit>(ControlId::KeywordBox)->setText("new");
+    QElapsedTimer pressing;
+    pressing.start();
+    get<QPushButton>(ControlId::SearchButton)->click();
+    EXPECT_LT(pressing.elapsed(), 500);
+    EXPECT_EQ(app_.threads.running_count(), 2u);
+
+    ASSERT_TRUE(test::wait_until([&] { return app_.threads.running_count() == 0; }));
+    sync();
+    // The new search's own worker ran to its end: its two pages close the list.
+    const auto queries = engine.queries();
+    ASSERT_GE(queries.size(), 2u);
+    EXPECT_EQ(queries[queries.size() - 2].keyword, "new");
+    EXPECT_EQ(queries[queries.size() - 2].page, 1);
+    EXPECT_EQ(queries.back().keyword, "new");
+    EXPECT_EQ(queries.back().page, 2);
+    const QAbstractItemModel* model = get<ResultListView>(ControlId::FullResultList)->model();
+    ASSERT_GE(model->rowCount(), 4);
+    for (int k = 0; k < 4; ++k) {
+        const int row = model->rowCount() - 4 + k;
+        EXPECT_EQ(
+            model->index(row, 1).data().toString().toStdString(),
+            "new 资源合集 第" + std::to_string(k / 2 + 1) + "页第" + std::to_string(k % 2 + 1) + "个 分享")
+            << row;
+    }
+    EXPECT_EQ(get<QLabel>(ControlId::CountLabel)->text(), Q("资源数：%1").arg(model->rowCount()));
+    EXPECT_TRUE(window_->control(ControlId::FilterBox)->isEnabled());
 }
 
 }  // namespace

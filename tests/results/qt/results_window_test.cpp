@@ -76,7 +76,12 @@ TEST_F(ResultsWindowTest, FilterButtonShowsTheMatchesAndEmptyingTheBoxReturnsToT
 
     auto* filter_box = widget<QLineEdit>(ControlId::FilterBox);
     test::type_text(filter_box, Q("电影"));
-    EXPECT_TRUE(view(ControlId::FullResultList)->isVisible());  // typing does not filter
+    // Typing does not filter: the state says so at once, and the window once it has caught up.
+    EXPECT_TRUE(app.ui.visible(ControlId::FullResultList));
+    EXPECT_FALSE(app.ui.visible(ControlId::FilteredResultList));
+    window->mirror().sync_now();
+    EXPECT_TRUE(view(ControlId::FullResultList)->isVisible());
+    EXPECT_FALSE(view(ControlId::FilteredResultList)->isVisible());
     widget<QAbstractButton>(ControlId::FilterButton)->click();
 
     ASSERT_TRUE(test::wait_until([&] { return view(ControlId::FilteredResultList)->isVisible(); }));

@@ -1,0 +1,48 @@
+// The main window's created event: the extra sites come from _url_.txt in the run
+// directory, and the service table is filled.
+#include "app/lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "base/files.h"
+#include "state/app_state.h"
+#include "tests/support/temp_dir.h"
+
+namespace tolvani {
+namespace {
+
+TEST(MainWindowCreated, ExtraSitesAreTheSettingsFileUpToItsFirstZeroByte) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // nullopt: no file
+        Text sites;
+    };
+    const Case cases[] = {
+        {"two sites", "a;b", "a;b"},
+        {"final separator kept", "a;b;", "a;b;"},
+        {"line breaks kept", "a;\r\nb", "a;\r\nb"},
+        {"no file", std::nullopt, ""},
+        {"empty file", "", ""},
+        {"zero byte", std::string("a\0b", 3), "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir run_dir;
+        ::setenv("TOLVANI_RUN_DIR", run_dir.path().c_str(), 1);
+        if (c.file) EXPECT_TRUE(write_file(run_dir.path() / "_url_.txt", *c.file));
+        App app;
+        app.OtherSites = "left over";
+        on_main_window_created(app);
+        ::unsetenv("TOLVANI_RUN_DIR");
+        EXPECT_EQ(app.OtherSites, c.sites);
+        EXPECT_EQ(app.ServiceTable[1], ControlId::BaiduBox);
+        EXPECT_EQ(app.ServiceTable[22], ControlId::GooddiskBox);
+    }
+}
+
+}  // namespace
+}  // namespace tolvani
