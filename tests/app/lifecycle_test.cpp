@@ -33,7 +33,9 @@ TEST(MainWindowCreated, ExtraSitesAreTheSettingsFileUpToItsFirstZeroByte) {
         SCOPED_TRACE(c.name);
         test::TempDir run_dir;
         ::setenv("TOLVANI_RUN_DIR", run_dir.path().c_str(), 1);
-        if (c.file) EXPECT_TRUE(write_file(run_dir.path() / "_url_.txt", *c.file));
+        if (c.file) {
+            ASSERT_TRUE(write_file(run_dir.path() / "_url_.txt", *c.file));
+        }
         App app;
         app.OtherSites = "left over";
         on_main_window_created(app);

@@ -200,8 +200,9 @@ TEST(RunDirectory, ProgramFolderWhenWritableElseUserData) {
     const fs::path locked = dir.path() / "locked";
     fs::create_directory(locked);
     fs::copy_file(TOLVANI_RUN_DIRECTORY_PROBE, locked / "probe");
-    if (make_read_only(locked))
+    if (make_read_only(locked)) {
         EXPECT_EQ(test::run_program((locked / "probe").string(), {}).out, user_data.string() + "\n");
+    }
     ::chmod(locked.c_str(), 0755);
 }
 

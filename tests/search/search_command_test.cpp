@@ -159,7 +159,9 @@ TEST_F(SearchCommandTest, ServicesStartInNumberOrderThenTheExtraSites) {
     std::sort(shared->runs.begin(), shared->runs.end());
     std::vector<Text> started;
     for (std::size_t i = 0; i < shared->runs.size(); ++i) {
-        if (i > 0) EXPECT_LT(shared->runs[i - 1].first, shared->runs[i].first);  // one copy per worker
+        if (i > 0) {
+            EXPECT_LT(shared->runs[i - 1].first, shared->runs[i].first);  // one copy per worker
+        }
         started.push_back(shared->runs[i].second);
     }
     EXPECT_EQ(started, (std::vector<Text>{"2.N.*", "5.N.*", "12.N.*", "22.N.*", "24.N.*x", "25.N.*y"}));

@@ -74,18 +74,22 @@ TEST_F(FetchPage, OutcomeOfEachEnding) {
         const char* name;
         std::string url;
         Bytes bytes;
-        FetchOutcome outcome;
+        bool timed_out;
+        bool transfer_failed;
+        TransferError error;
+        int http_status;
+        std::string final_url;
     };
     const Case cases[] = {
-        {"page", server.url("/page"), "the page", {.http_status = 200, .final_url = server.url("/page")}},
-        {"not found",
-         server.url("/missing"),
-         "missing page",
-         {.http_status = 404, .final_url = server.url("/missing")}},
-        {"refused", refused_url, "", {.transfer_failed = true, .final_url = refused_url}},
-        {"stalled", server.url("/stall"), fetch_timeout_message(), {.timed_out = true}},
-        {"empty url", "", "", {.transfer_failed = true}},
-        {"blank url", "  ", "", {.transfer_failed = true}},
+        {"page", server.url("/page"), "the page", false, false, TransferError::None, 200,
+         server.url("/page")},
+        {"not found", server.url("/missing"), "missing page", false, false, TransferError::None, 404,
+         server.url("/missing")},
+        {"refused", refused_url, "", false, true, TransferError::ConnectFailed, 0, refused_url},
+        {"stalled", server.url("/stall"), fetch_timeout_message(), true, true, TransferError::TimedOut, 0,
+         ""},
+        {"empty url", "", "", false, true, TransferError::BadAddress, 0, ""},
+        {"blank url", "  ", "", false, true, TransferError::BadAddress, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,11 +100,12 @@ TEST_F(FetchPage, OutcomeOfEachEnding) {
         options.time_limit_s = 1;
         options.outcome = &outcome;
         EXPECT_EQ(fetch_page(c.url, options), c.bytes);
-        EXPECT_EQ(outcome.timed_out, c.outcome.timed_out);
+        EXPECT_EQ(outcome.timed_out, c.timed_out);
         EXPECT_FALSE(outcome.stopped);
-        EXPECT_EQ(outcome.transfer_failed, c.outcome.transfer_failed);
-        EXPECT_EQ(outcome.http_status, c.outcome.http_status);
-        EXPECT_EQ(outcome.final_url, c.outcome.final_url);
+        EXPECT_EQ(outcome.transfer_failed, c.transfer_failed);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.http_status, c.http_status);
+        EXPECT_EQ(outcome.final_url, c.final_url);
     }
     expect_abandoned_exchanges_end();
 }

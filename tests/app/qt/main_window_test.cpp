@@ -324,9 +324,9 @@ TEST_F(MainWindowTest, ClosingWhileWorkersQueueBehindTheLockEndsThemAll) {
 TEST_F(MainWindowTest, DoubleClickOpensTheClickedRowOfTheListShown) {
     for (int i = 0; i < 2; ++i) {
         const std::string n = std::to_string(i);
-        app_.ui.append_row(ControlId::FullResultList, {n, "full " + n, "http://full.example/" + n, ""});
+        app_.ui.append_row(ControlId::FullResultList, {n, "full " + n, "http://full.example/" + n, "", ""});
         app_.ui.append_row(ControlId::FilteredResultList,
-                           {n, "filtered " + n, "http://filtered.example/" + n, ""});
+                           {n, "filtered " + n, "http://filtered.example/" + n, "", ""});
     }
     test::RecordingDesktop recorded;
     app_.ui.set_desktop(&recorded);  // only the link opened is looked at
