@@ -46,22 +46,25 @@ inline constexpr std::array<Service, kServiceCount> kServices{{
     {22, "gooddisk.com", "www.gooddisk.com", ControlId::GooddiskBox},
 }};
 
+constexpr bool is_service_number(int number) { return number >= 1 && number <= kServiceCount; }
+
 // The service with that number; nullptr outside 1..22.
-constexpr const Service* find_service(int number) {
-    return number >= 1 && number <= kServiceCount ? &kServices[static_cast<std::size_t>(number - 1)]
-                                                  : nullptr;
+inline const Service* find_service(int number) {
+    return is_service_number(number) ? &kServices[static_cast<std::size_t>(number - 1)] : nullptr;
 }
+// Its name, host and check box; "", "" and ControlId::Count outside 1..22. Indexing the
+// table directly keeps these usable in constant expressions (the layout table uses them).
 constexpr std::string_view service_name(int number) {
-    const Service* s = find_service(number);
-    return s ? s->name : std::string_view{};
+    return is_service_number(number) ? kServices[static_cast<std::size_t>(number - 1)].name
+                                     : std::string_view{};
 }
 constexpr std::string_view service_host(int number) {
-    const Service* s = find_service(number);
-    return s ? s->host : std::string_view{};
+    return is_service_number(number) ? kServices[static_cast<std::size_t>(number - 1)].host
+                                     : std::string_view{};
 }
 constexpr ControlId service_check_box(int number) {
-    const Service* s = find_service(number);
-    return s ? s->check_box : ControlId::Count;
+    return is_service_number(number) ? kServices[static_cast<std::size_t>(number - 1)].check_box
+                                     : ControlId::Count;
 }
 
 // The host that rewritten Baidu share links use.

@@ -130,8 +130,9 @@ void QtDesktopServices::message_box(const Text& text, const Text& caption) {
             }
             shared->changed.notify_all();
         });
+        // Boxes answered before are gone (deleted on close): their pointers read null.
+        open_modals_.removeIf([](const QPointer<QDialog>& dialog) { return dialog.isNull(); });
         open_modals_.append(box);
-        connect(box, &QObject::destroyed, this, [this] { open_modals_.removeAll(QPointer<QDialog>()); });
         box->show();
     });
     if (!shown) return;
