@@ -97,15 +97,20 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes) {
     return fd.close() && written;
 }
 
-bool replace_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+bool replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                             std::optional<std::filesystem::perms> mode) {
     if (path.empty() || !path.has_filename()) return false;
     std::filesystem::path temp;
     FileDescriptor fd(create_temporary_beside(path, temp));
     if (!fd.valid()) return false;
 
-    // Keep the permissions of the file being replaced.
+    // The given permissions, or those of the file being replaced. Set before a byte is
+    // written, so private contents are never readable by others, not even for a moment.
     struct stat old_info {};
-    if (::stat(path.c_str(), &old_info) == 0) ::fchmod(fd.get(), old_info.st_mode & 07777);
+    if (mode)
+        ::fchmod(fd.get(), static_cast<mode_t>(*mode) & 07777);
+    else if (::stat(path.c_str(), &old_info) == 0)
+        ::fchmod(fd.get(), old_info.st_mode & 07777);
 
     const bool ok = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close() &&
                     ::rename(temp.c_str(), path.c_str()) == 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 
 #include "base/text.h"
 
@@ -12,7 +13,10 @@ Bytes read_file(const std::filesystem::path& path);
 bool write_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Writes a temporary file beside path and renames it over path, so readers see either
-// the old or the new contents, never a half-written file. false on any failure.
-bool replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+// the old or the new contents, never a half-written file. The new file keeps the old
+// one's permissions, or takes `mode` when one is given (private files). false on any
+// failure.
+bool replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                             std::optional<std::filesystem::perms> mode = std::nullopt);
 
 }  // namespace tolvani

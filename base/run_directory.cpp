@@ -47,7 +47,10 @@ std::filesystem::path user_data_directory() {
     }
     const std::filesystem::path folder = base / "tolvani";
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    // Private to its owner when made here (it holds the cookies), as browsers keep theirs;
+    // a folder the user already has keeps the permissions the user gave it.
+    if (std::filesystem::create_directories(folder, ec))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
     return folder;
 }
 

@@ -66,7 +66,9 @@ bool save_cookie_file(const std::filesystem::path& file, std::time_t now) {
     }
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    return replace_file_atomically(file, contents);
+    // Cookies are credentials: readable by their owner alone, as browsers keep them.
+    return replace_file_atomically(file, contents,
+                                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace tolvani

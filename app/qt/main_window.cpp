@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <limits>
 
 #include "app/lifecycle.h"
 #include "app/qt/search_icon.h"
@@ -38,8 +39,11 @@ QWidget* make_control(const ControlLayout& c, QWidget* parent) {
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             return label;
         }
-        case ControlKind::Edit:
-            return new QLineEdit(caption, parent);
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(caption, parent);
+            edit->setMaxLength(std::numeric_limits<int>::max());  // no limit beyond memory
+            return edit;
+        }
         case ControlKind::Button:
             return new QPushButton(caption, parent);
         case ControlKind::GroupBox:

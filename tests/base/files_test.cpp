@@ -212,6 +212,9 @@ TEST(RunDirectory, UserDataFolderFollowsXdgThenHome) {
         ScopedEnv xdg("XDG_DATA_HOME", (dir.path() / "xdg").c_str());
         EXPECT_EQ(user_data_directory(), dir.path() / "xdg" / "tolvani");
         EXPECT_TRUE(fs::is_directory(dir.path() / "xdg" / "tolvani"));
+        // Made here: private to its owner.
+        EXPECT_EQ(fs::status(dir.path() / "xdg" / "tolvani").permissions() & fs::perms::all,
+                  fs::perms::owner_all);
     }
     ScopedEnv xdg("XDG_DATA_HOME", "relative/ignored");
     ScopedEnv home("HOME", dir.path().c_str());

@@ -27,7 +27,13 @@ TEST(CookieFile, PersistentCookiesSurviveARestart) {
     CookieStore::instance().clear();
     internet_set_cookie("http://a.example", "keep", "1; expires=Wed, 01 Jan 2031 00:00:00 GMT; path=/");
     internet_set_cookie("http://a.example", "session", "2; path=/");
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(write_file(file, "old, readable by all"));
+    std::filesystem::permissions(file, std::filesystem::perms(0644));
     ASSERT_TRUE(save_cookie_file(file, kNow));
+    // Cookies are private even where an older file was not.
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     const Bytes saved = read_file(file);
     EXPECT_NE(saved.find("\tkeep\t1"), std::string::npos);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <filesystem>
+#include <limits>
 
 #include "app/qt/main_window.h"
 #include "state/app_state.h"
@@ -185,6 +186,9 @@ TEST_F(MainWindowTest, WindowAndEveryControlAsLaidOut) {
     EXPECT_EQ(window_->control(ControlId::OtherSitesBox)->mapTo(window_.get(), QPoint(0, 0)),
               QPoint(456, 165));
     EXPECT_EQ(get<QLineEdit>(ControlId::PageCountBox)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    // The edit boxes take text of any length (Qt's default stops at 32,767 characters).
+    for (ControlId box : {ControlId::KeywordBox, ControlId::PageCountBox, ControlId::FilterBox})
+        EXPECT_EQ(get<QLineEdit>(box)->maxLength(), std::numeric_limits<int>::max());
 }
 
 TEST_F(MainWindowTest, ResultListsAndTheirMenu) {
