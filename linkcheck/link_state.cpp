@@ -69,11 +69,17 @@ LinkVerdict link_state(std::string_view url, PageEncoding encoding) {
         verdict.reason = LinkReason::TimedOut;
         return verdict;
     }
+    const Text page = bytes_to_text(body);
     if (outcome.transfer_failed) {
-        verdict.reason = reason_of(outcome.error);
+        // A page cut short may still have said, before it broke off, that the link is gone.
+        if (!page.empty() && (title_says_gone(page, encoding) || title_says_gone(page, other(encoding)))) {
+            verdict.state = LinkState::Gone;
+            verdict.reason = LinkReason::TitleSaysGone;
+        } else {
+            verdict.reason = reason_of(outcome.error);
+        }
         return verdict;
     }
-    const Text page = bytes_to_text(body);
     if (title_says_gone(page, encoding) || title_says_gone(page, other(encoding))) {
         verdict.state = LinkState::Gone;
         verdict.reason = LinkReason::TitleSaysGone;

@@ -1,5 +1,6 @@
 #include "app/cli/cli_options.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "state/service_table.h"
@@ -26,6 +27,9 @@ bool parse_services(const std::string& list, std::vector<int>& services) {
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
+    // Each service once, in number order, as ticking their boxes would search them.
+    std::sort(services.begin(), services.end());
+    services.erase(std::unique(services.begin(), services.end()), services.end());
     return !services.empty();
 }
 

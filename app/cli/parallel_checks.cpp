@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "base/log.h"
 #include "base/text.h"
 
 namespace tolvani::cli {
@@ -106,7 +107,12 @@ void start_parallel_checks(ThreadGroup& threads, const std::vector<std::string>&
     for (std::size_t w = 0; w < workers; ++w) {
         threads.start([schedule] {
             while (const std::optional<std::size_t> index = take(*schedule)) {
-                const LinkVerdict verdict = schedule->check(schedule->urls[*index]);
+                LinkVerdict verdict;  // Unknown, reason Failed, should the check fail
+                try {
+                    verdict = schedule->check(schedule->urls[*index]);
+                } catch (...) {
+                    log_caught_exception("a link check");
+                }
                 if (stop_requested()) return;
                 finish(*schedule, *index, verdict);
             }

@@ -118,18 +118,23 @@ void QtDesktopServices::message_box(const Text& text, const Text& caption) {
     auto answered = std::make_shared<bool>(false);  // guarded by shared_->mutex
     const std::shared_ptr<Shared> shared = shared_;
     const bool shown = run_on_gui([this, shared, answered, text, caption] {
-        auto* box = new QMessageBox(QMessageBox::NoIcon, to_qt(caption), to_qt(text), QMessageBox::Ok,
-                                    QApplication::activeWindow());
+        // Owned by the main window (the menu's parent), never by another box or dialog that
+        // could take it along when it goes.
+        QWidget* owner = menu_ ? menu_->parentWidget() : nullptr;
+        auto* box = new QMessageBox(QMessageBox::NoIcon, to_qt(caption), to_qt(text), QMessageBox::Ok, owner);
         box->setTextFormat(Qt::PlainText);
         box->setWindowModality(Qt::NonModal);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        connect(box, &QDialog::finished, box, [shared, answered] {
+        // Answered, or gone some other way: either releases the waiting thread.
+        const auto release = [shared, answered] {
             {
                 std::lock_guard lock(shared->mutex);
                 *answered = true;
             }
             shared->changed.notify_all();
-        });
+        };
+        connect(box, &QDialog::finished, box, release);
+        connect(box, &QObject::destroyed, release);
         // Boxes answered before are gone (deleted on close): their pointers read null.
         open_modals_.removeIf([](const QPointer<QDialog>& dialog) { return dialog.isNull(); });
         open_modals_.append(box);

@@ -24,6 +24,9 @@ TEST(CliOptions, UnderstandsBothCommands) {
     EXPECT_EQ(o.command, Command::Search);
     EXPECT_EQ(o.keyword, "网盘");
     EXPECT_EQ(o.services, (std::vector<int>{1, 22}));
+    // Each service once, in number order, however the list was written.
+    EXPECT_EQ(parse({"search", "a", "--service", "3,1,1", "--service", "2"}).services,
+              (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(o.sites, (std::vector<std::string>{"a.example", "b.example"}));
     EXPECT_EQ(o.pages, 2);
     EXPECT_EQ(o.format, Format::Json);

@@ -11,6 +11,7 @@
 #include "tests/support/gbk_literal.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/run_program.h"
+#include "tests/web/local_http_server.h"
 #include "web/fetch_page.h"
 
 namespace tolvani {
@@ -142,6 +143,25 @@ TEST(NoPageTest, RefusedStalledAndEmptyLinksAreUnknownWithTheirReason) {
     EXPECT_EQ(reason_code(not_connected), "connect");
     EXPECT_EQ(empty.state, LinkState::Unknown);
     EXPECT_EQ(reason_code(empty), "empty");
+}
+
+// A connection that breaks mid-page: dead if what arrived already says so, else unknown.
+TEST(NoPageTest, APageCutShortIsJudgedByWhatArrived) {
+    const auto cut_after = [](std::string part) {
+        return [part](const test::ReceivedRequest&, auto& c) {
+            c.send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + part);
+            c.pause(std::chrono::milliseconds(50));
+            c.reset();
+        };
+    };
+    test::LocalHttpServer dead(cut_after("<html><head><title>百度网盘-链接不存在</title></head><body>"));
+    test::LocalHttpServer alive(cut_after("<html><head><title>分享</title></head><body>"));
+    const LinkVerdict gone = link_state(dead.url(), PageEncoding::Gbk);
+    EXPECT_EQ(gone.state, LinkState::Gone);
+    EXPECT_EQ(reason_code(gone), "title");
+    const LinkVerdict broken = link_state(alive.url(), PageEncoding::Gbk);
+    EXPECT_EQ(broken.state, LinkState::Unknown);
+    EXPECT_EQ(reason_code(broken), "reset");
 }
 
 }  // namespace

@@ -122,6 +122,28 @@ TEST_F(LinkMenuTest, TheProbesWarningBlocksOnlyItsCheck) {
     EXPECT_EQ(app.ui.cell_text(ControlId::FullResultList, 0, ResultColumn::LinkState), "");
 }
 
+// Answering one warning lets its own check go on; the other box stays open and its check
+// waits, until it too is answered.
+TEST_F(LinkMenuTest, EachWarningReleasesOnlyItsOwnCheck) {
+    add_row(server.add("/no-charset", G("<title>分享</title>")));
+    ASSERT_TRUE(test::wait_until([&] { return shown_column(0).size() == 1; }));
+    trigger_menu_item("全部验证");
+    ASSERT_TRUE(test::wait_until([&] { return open_message_boxes().size() == 1; }));
+    // The first box is the active window when the second warning comes.
+    QMessageBox* first = open_message_boxes()[0];
+    first->activateWindow();
+    ASSERT_TRUE(test::wait_until([&] { return QApplication::activeWindow() == first; }));
+    trigger_menu_item("全部验证");
+    ASSERT_TRUE(test::wait_until([&] { return open_message_boxes().size() == 2; }));
+
+    first->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(test::wait_until([&] { return app.threads.running_count() == 1; }));
+    ASSERT_EQ(open_message_boxes().size(), 1u);  // the other box was not taken along
+    open_message_boxes()[0]->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(test::wait_until([&] { return app.threads.running_count() == 0; }));
+    EXPECT_EQ(app.ui.cell_text(ControlId::FullResultList, 0, ResultColumn::LinkState), "1");
+}
+
 // Closing the window while a check waits for a slow page ends the check at once.
 TEST_F(LinkMenuTest, ClosingDuringACheckStopsIt) {
     add_row(server.add("/probe", "<meta charset=utf-8><title>x</title>"));
