@@ -1,17 +1,52 @@
 #include "base/interruptible_lock.h"
 
+#include <optional>
+
 namespace tolvani {
 
+namespace {
+
+// The place in line reserved for this thread, and for which lock.
+struct Reserved {
+    const InterruptibleLock* lock = nullptr;
+    InterruptibleLock::Ticket ticket = 0;
+};
+thread_local Reserved t_reserved;
+
+std::optional<InterruptibleLock::Ticket> take_reserved(const InterruptibleLock* lock) {
+    if (t_reserved.lock != lock) return std::nullopt;
+    t_reserved.lock = nullptr;
+    return t_reserved.ticket;
+}
+
+}  // namespace
+
+InterruptibleLock::Ticket InterruptibleLock::take_ticket() {
+    std::lock_guard lock(mutex_);
+    return next_ticket_++;
+}
+
 bool InterruptibleLock::acquire(std::stop_token stop) {
-    std::unique_lock lock(mutex_);
-    if (!released_.wait(lock, stop, [this] { return !held_; })) return false;
-    held_ = true;
-    return true;
+    const std::optional<Ticket> reserved = take_reserved(this);
+    return acquire(reserved ? *reserved : take_ticket(), stop);
+}
+
+bool InterruptibleLock::acquire(Ticket ticket, std::stop_token stop) {
+    {
+        std::unique_lock lock(mutex_);
+        if (changed_.wait(lock, stop, [&] { return !held_ && serving_ == ticket; })) {
+            held_ = true;
+            return true;
+        }
+    }
+    give_up(ticket);
+    return false;
 }
 
 bool InterruptibleLock::try_acquire() {
     std::lock_guard lock(mutex_);
-    if (held_) return false;
+    if (held_ || serving_ != next_ticket_) return false;
+    ++next_ticket_;
     held_ = true;
     return true;
 }
@@ -20,13 +55,42 @@ void InterruptibleLock::release() {
     {
         std::lock_guard lock(mutex_);
         held_ = false;
+        ++serving_;
+        skip_given_up_locked();
     }
-    released_.notify_one();
+    changed_.notify_all();
+}
+
+void InterruptibleLock::give_up(Ticket ticket) {
+    {
+        std::lock_guard lock(mutex_);
+        if (ticket < serving_) return;  // its turn has come and gone
+        given_up_.insert(ticket);
+        if (!held_) skip_given_up_locked();
+    }
+    changed_.notify_all();
+}
+
+void InterruptibleLock::skip_given_up_locked() {
+    for (auto it = given_up_.find(serving_); it != given_up_.end(); it = given_up_.find(serving_)) {
+        given_up_.erase(it);
+        ++serving_;
+    }
 }
 
 bool InterruptibleLock::held() const {
     std::lock_guard lock(mutex_);
     return held_;
+}
+
+TurnReservation::TurnReservation(InterruptibleLock& lock, InterruptibleLock::Ticket ticket)
+    : lock_(lock), ticket_(ticket) {
+    t_reserved = {&lock, ticket};
+}
+
+TurnReservation::~TurnReservation() {
+    // Still reserved: acquire() never ran on this thread, so the place is given up.
+    if (take_reserved(&lock_)) lock_.give_up(ticket_);
 }
 
 }  // namespace tolvani

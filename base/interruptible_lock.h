@@ -1,24 +1,55 @@
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <set>
 #include <stop_token>
 
 namespace tolvani {
 
-// A mutual-exclusion lock whose wait ends when the waiting thread is asked to stop.
-// No order among waiters is promised.
+// A mutual-exclusion lock whose wait ends when the waiting thread is asked to stop, and
+// that grants itself in turn: in the order places in line were taken. A thread may take
+// its place in line before it runs (see TurnReservation); otherwise acquire() takes one.
 class InterruptibleLock final {
   public:
-    // Waits for the lock; false (lock not taken) when the stop token fires first.
+    using Ticket = std::uint64_t;
+
+    // Waits for the lock; false (lock not taken, place in line given up) when the stop
+    // token fires first. Uses the calling thread's reserved place when it has one.
     bool acquire(std::stop_token stop);
-    bool try_acquire();
+    bool try_acquire();  // only when nobody holds it or waits in line
     void release();
     bool held() const;
 
+    // A place in line, to be used by acquire() on the thread that will wait or given up.
+    Ticket take_ticket();
+    void give_up(Ticket ticket);
+
   private:
+    bool acquire(Ticket ticket, std::stop_token stop);
+    void skip_given_up_locked();
+
     mutable std::mutex mutex_;
-    std::condition_variable_any released_;
+    std::condition_variable_any changed_;
     bool held_ = false;
+    Ticket next_ticket_ = 0;  // the next place in line to hand out
+    Ticket serving_ = 0;      // whose turn it is
+    std::set<Ticket> given_up_;
+};
+
+// Gives the current thread a place in line taken earlier (on the thread that started it,
+// in start order); its acquire() of that lock uses it. A place not used by the end of the
+// scope is given up, so nobody waits for a turn that never comes.
+class TurnReservation final {
+  public:
+    TurnReservation(InterruptibleLock& lock, InterruptibleLock::Ticket ticket);
+    ~TurnReservation();
+    TurnReservation(const TurnReservation&) = delete;
+    TurnReservation& operator=(const TurnReservation&) = delete;
+
+  private:
+    InterruptibleLock& lock_;
+    InterruptibleLock::Ticket ticket_;
 };
 
 }  // namespace tolvani

@@ -41,12 +41,19 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
     App& app_;
 };
 
-// A worker gets its own copy of the parameter; the filter controls wait for its end.
+// A worker gets its own copy of the parameter and its turn at the search lock in start
+// order, so results come in the order of the boxes; the filter controls wait for its end.
 ThreadHandle start_worker(App& app, const WorkerRoutine& routine, Text parameter) {
     app.ResultCounter.store(0);
     app.ui.set_disabled(ControlId::FilterBox, true);
     app.ui.set_visible(ControlId::FilterButton, false);
-    return app.threads.start([&app, routine, parameter = std::move(parameter)] { routine(app, parameter); });
+    const InterruptibleLock::Ticket turn = app.SearchLock.take_ticket();
+    ThreadHandle handle = app.threads.start([&app, routine, parameter = std::move(parameter), turn] {
+        const TurnReservation reservation(app.SearchLock, turn);
+        routine(app, parameter);
+    });
+    if (!handle.valid()) app.SearchLock.give_up(turn);  // no thread will come for it
+    return handle;
 }
 
 }  // namespace

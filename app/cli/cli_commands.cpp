@@ -143,15 +143,20 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     };
     const SearchContext context{search_lock, counter, report, printing, printing};
 
-    // Services in number order, then the sites; the workers take the lock one at a time.
+    // Services in number order, then the sites; the workers take the lock in that order.
     ThreadGroup threads;  // declared last: stopped and joined before what the workers use
-    for (int index : options.services)
-        threads.start([&context, index] { search_worker(context, make_worker_parameter(index)); });
-    for (std::size_t j = 0; j < options.sites.size(); ++j) {
-        Text parameter =
-            make_worker_parameter(kServiceCount + 2 + static_cast<int>(j), utf8_to_gbk(options.sites[j]));
-        threads.start([&context, parameter = std::move(parameter)] { search_worker(context, parameter); });
-    }
+    const auto start = [&](Text parameter) {
+        const InterruptibleLock::Ticket turn = search_lock.take_ticket();
+        const ThreadHandle handle =
+            threads.start([&context, &search_lock, turn, parameter = std::move(parameter)] {
+                const TurnReservation reservation(search_lock, turn);
+                search_worker(context, parameter);
+            });
+        if (!handle.valid()) search_lock.give_up(turn);
+    };
+    for (int index : options.services) start(make_worker_parameter(index));
+    for (std::size_t j = 0; j < options.sites.size(); ++j)
+        start(make_worker_parameter(kServiceCount + 2 + static_cast<int>(j), utf8_to_gbk(options.sites[j])));
     wait_for_threads(threads);
     shut_down(threads);
 

@@ -238,6 +238,27 @@ TEST_F(SearchWorkerTest, ServicesAreSearchedOneAfterAnother) {
     }
 }
 
+// The services are searched in the order of their boxes, then the extra sites, every
+// time: each worker's turn at the search lock is its place in the start order.
+TEST_F(SearchWorkerTest, TargetsAreSearchedInTheOrderOfTheBoxesEveryTime) {
+    app_.ui.set_text(ControlId::KeywordBox, "abc");
+    app_.ui.set_text(ControlId::PageCountBox, "1");
+    for (int number : {1, 2, 3, 9, 12, 22}) app_.ui.set_checked(service_check_box(number), true);
+    app_.ui.set_checked(ControlId::OtherSitesBox, true);
+    app_.OtherSites = "x.example;y.example";
+    const std::vector<std::string> expected = {"pan.baidu.com",     "dl.vmall.com", "kuai.xunlei.com",
+                                               "download.csdn.net", "115.com",      "www.gooddisk.com",
+                                               "x.example",         "y.example"};
+    for (int round = 0; round < 10; ++round) {
+        engine_.clear_queries();
+        start_search(app_);
+        app_.threads.wait_all();
+        std::vector<std::string> sites;
+        for (const auto& q : engine_.queries()) sites.push_back(q.site);
+        ASSERT_EQ(sites, expected) << "round " << round;
+    }
+}
+
 class TimeOutTest : public SearchWorkerTest {
   protected:
     TimeOutTest() : SearchWorkerTest(config()) {}

@@ -1,0 +1,79 @@
+#include "base/interruptible_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/threads.h"
+
+namespace tolvani {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Places in line are taken 0, 1, 2 on this thread; the threads then start, and come to
+// the lock, in the opposite order. The lock still goes 0, 1, 2; a place given up (the
+// thread that held it ends without waiting) is skipped.
+TEST(InterruptibleLock, GrantsTurnsInTheOrderPlacesWereTaken) {
+    InterruptibleLock lock;
+    ASSERT_TRUE(lock.try_acquire());  // everyone queues until the line is complete
+    std::vector<InterruptibleLock::Ticket> turns;
+    for (int i = 0; i < 4; ++i) turns.push_back(lock.take_ticket());
+
+    std::mutex mutex;
+    std::vector<int> order;
+    ThreadGroup threads;
+    for (int i = 3; i >= 0; --i) {
+        threads.start([&, i] {
+            const TurnReservation reservation(lock, turns[static_cast<std::size_t>(i)]);
+            if (i == 2) return;  // never waits: its place is given up
+            if (!lock.acquire(current_stop_token())) return;
+            {
+                std::lock_guard guard(mutex);
+                order.push_back(i);
+            }
+            lock.release();
+        });
+        std::this_thread::sleep_for(5ms);  // the later place really arrives first
+    }
+    lock.release();
+    threads.wait_all();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 3}));
+    EXPECT_FALSE(lock.held());
+    EXPECT_TRUE(lock.try_acquire());  // the line is empty again
+    lock.release();
+}
+
+// A waiter asked to stop leaves the line without taking the lock, and the next one is served.
+TEST(InterruptibleLock, AStoppedWaiterGivesUpItsPlace) {
+    InterruptibleLock lock;
+    ASSERT_TRUE(lock.try_acquire());
+    std::atomic<bool> first_result{true}, second_took{false};
+    ThreadGroup first, second;
+    const InterruptibleLock::Ticket a = lock.take_ticket();
+    const InterruptibleLock::Ticket b = lock.take_ticket();
+    first.start([&] {
+        const TurnReservation reservation(lock, a);
+        first_result = lock.acquire(current_stop_token());
+    });
+    second.start([&] {
+        const TurnReservation reservation(lock, b);
+        if (lock.acquire(current_stop_token())) {
+            second_took = true;
+            lock.release();
+        }
+    });
+    std::this_thread::sleep_for(20ms);
+    first.stop_and_join();  // the first waiter gives up its place
+    EXPECT_FALSE(first_result.load());
+    lock.release();
+    second.wait_all();
+    EXPECT_TRUE(second_took.load());
+}
+
+}  // namespace
+}  // namespace tolvani
