@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     cmake ninja-build g++ pkg-config clang-format
-    qt6-base-dev libqt6svg6 libcurl4-openssl-dev libpcre2-dev libicu-dev
+    qt6-base-dev libqt6svg6 qt6-translations-l10n libcurl4-openssl-dev libpcre2-dev libicu-dev
     libopencc-dev libopencc1.1
     libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
     ca-certificates fonts-wqy-microhei

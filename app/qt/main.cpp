@@ -4,6 +4,7 @@
 
 #include "app/lifecycle.h"
 #include "app/qt/app_font.h"
+#include "app/qt/chinese_texts.h"
 #include "app/qt/main_window.h"
 #include "base/run_directory.h"
 #include "state/app_state.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolvani/tolvani.svg")));
     QApplication::setDesktopFileName(QStringLiteral("tolvani"));
     tolvani::use_cjk_font();
+    tolvani::use_chinese_qt_texts();
     tolvani::enter_run_directory();
 
     tolvani::QtDesktopServices desktop;
