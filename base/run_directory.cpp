@@ -24,12 +24,6 @@ std::filesystem::path home_directory() {
     return {};
 }
 
-std::filesystem::path program_directory() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
-}
-
 bool writable_directory(const std::filesystem::path& folder) {
     std::error_code ec;
     return !folder.empty() && std::filesystem::is_directory(folder, ec) &&
@@ -37,6 +31,12 @@ bool writable_directory(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+std::filesystem::path program_directory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
 
 std::filesystem::path user_data_directory() {
     std::filesystem::path base = environment_path("XDG_DATA_HOME");

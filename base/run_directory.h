@@ -11,6 +11,9 @@ std::filesystem::path run_directory();
 // Makes run_directory() the current directory; called once at start-up.
 void enter_run_directory();
 
+// The folder the running program was started from; empty when it cannot be told.
+std::filesystem::path program_directory();
+
 // The per-user data folder, created on demand.
 std::filesystem::path user_data_directory();
 

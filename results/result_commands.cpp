@@ -1,6 +1,7 @@
 #include "results/result_commands.h"
 
 #include "base/codepage.h"
+#include "base/path_text.h"
 #include "base/text.h"
 #include "state/result_lists.h"
 
@@ -74,9 +75,9 @@ void copy_current_title(ControlServices& ui) { copy_current_cell(ui, ResultColum
 
 void show_result_menu(ControlServices& ui) { ui.popup_menu(); }
 
-void show_about(ControlServices& ui) {
+void show_about(ControlServices& ui, const std::filesystem::path& about_page) {
     ui.message_box(utf8_to_gbk("Tolvani资源专属下载"), utf8_to_gbk("关于"));
-    ui.open_url(kProductWebSite);
+    if (!about_page.empty()) ui.open_url(path_text(about_page));
 }
 
 }  // namespace tolvani

@@ -3,12 +3,11 @@
 
 #include <string_view>
 
+#include <filesystem>
+
 #include "state/control_services.h"
 
 namespace tolvani {
-
-// The product's web site, opened after the about box.
-inline constexpr std::string_view kProductWebSite = "https://tolvani.github.io/";
 
 void filter_results(ControlServices& ui);  // FilterButton
 void show_full_list(ControlServices& ui);  // FilterBox text changed
@@ -16,6 +15,8 @@ void open_current_link(ControlServices& ui, ControlId list);
 void copy_current_link(ControlServices& ui);
 void copy_current_title(ControlServices& ui);
 void show_result_menu(ControlServices& ui);
-void show_about(ControlServices& ui);
+// The about box, then the about page that ships with the program (nothing is opened when
+// it is missing: never an address the project does not own).
+void show_about(ControlServices& ui, const std::filesystem::path& about_page);
 
 }  // namespace tolvani

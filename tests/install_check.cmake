@@ -7,7 +7,7 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 foreach(path bin/tolvani bin/tolvani-cli share/applications/tolvani.desktop
-             share/icons/hicolor/scalable/apps/tolvani.svg)
+             share/icons/hicolor/scalable/apps/tolvani.svg share/doc/tolvani/about.html)
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "missing after install: ${path}")
     endif()

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <limits>
 
+#include "app/about_page.h"
 #include "app/lifecycle.h"
 #include "app/qt/search_icon.h"
 #include "app/qt/typed_digits_filter.h"
@@ -138,7 +139,7 @@ void MainWindow::bind_events() {
                 [this, run = std::move(run)] { handle(run); });
     };
     clicked(ControlId::SearchButton, [this] { start_search(app_); });
-    clicked(ControlId::AboutButton, [this] { show_about(app_.ui); });
+    clicked(ControlId::AboutButton, [this] { show_about(app_.ui, about_page_path()); });
     clicked(ControlId::AllServicesBox, [this] { select_all_services(app_); });
     clicked(ControlId::OtherSitesBox, [this] { open_other_sites_window(app_.ui); });
     clicked(ControlId::FilterButton, [this] { filter_results(app_.ui); });

@@ -150,12 +150,16 @@ TEST_F(ResultCommandsTest, MenuAndAbout) {
     desktop.on_message_box = [&](const RecordingDesktop::Message&) {
         urls_while_box_open = desktop.opened_urls().size();
     };
-    show_about(app.ui);
+    show_about(app.ui, "/usr/share/doc/tolvani/about.html");
     ASSERT_EQ(desktop.messages().size(), 1u);
     EXPECT_EQ(desktop.messages()[0].text, G("Tolvani资源专属下载"));
     EXPECT_EQ(desktop.messages()[0].caption, G("关于"));
     EXPECT_EQ(urls_while_box_open, 0u);
-    EXPECT_THAT(desktop.opened_urls(), ElementsAre(Text(kProductWebSite)));
+    EXPECT_THAT(desktop.opened_urls(), ElementsAre(Text("/usr/share/doc/tolvani/about.html")));
+
+    // Without the page nothing is opened.
+    show_about(app.ui, {});
+    EXPECT_EQ(desktop.opened_urls().size(), 1u);
 }
 
 }  // namespace
