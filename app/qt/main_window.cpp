@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "app/about_page.h"
 #include "app/lifecycle.h"
@@ -113,6 +115,27 @@ void MainWindow::build_controls() {
     pages->installEventFilter(new TypedDigitsFilter(pages));
 
     for (const ControlLayout& c : main_window_layout()) mirror_.bind(c.id, control(c.id));
+    set_reading_tab_order();
+}
+
+void MainWindow::set_reading_tab_order() {
+    // Tab walks the controls as they are read: row by row, left to right. Controls of one
+    // row stand a pixel or two apart in height, so rows are bands 17 pixels high.
+    struct Stop {
+        QWidget* widget;
+        int row;
+        int x;
+    };
+    std::vector<Stop> stops;
+    for (const ControlLayout& c : main_window_layout()) {
+        QWidget* w = control(c.id);
+        if (!w || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        const QPoint at = w->mapTo(this, QPoint(0, 0));
+        stops.push_back({w, (at.y() + 8) / 17, at.x()});
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.row != b.row ? a.row < b.row : a.x < b.x; });
+    for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1].widget, stops[i].widget);
 }
 
 void MainWindow::build_menu() {
@@ -149,11 +172,21 @@ void MainWindow::bind_events() {
             [this] { handle([this] { start_search(app_); }); });
     connect(static_cast<QLineEdit*>(control(ControlId::FilterBox)), &QLineEdit::textChanged, this,
             [this] { handle([this] { show_full_list(app_.ui); }); });
+    // Enter in the filter box runs the filter, as its button does.
+    connect(static_cast<QLineEdit*>(control(ControlId::FilterBox)), &QLineEdit::returnPressed, this,
+            [this] { handle([this] { filter_results(app_.ui); }); });
 
     for (ControlId list : {ControlId::FullResultList, ControlId::FilteredResultList}) {
         auto* view = static_cast<ResultListView*>(control(list));
-        connect(view, &QAbstractItemView::doubleClicked, this,
+        // A double click anywhere in the list, or Enter on it, opens its current row's link.
+        connect(view, &ResultListView::double_clicked, this,
                 [this, list] { handle([this, list] { open_current_link(app_.ui, list); }); });
+        connect(view, &ResultListView::enter_pressed, this,
+                [this, list] { handle([this, list] { open_current_link(app_.ui, list); }); });
+        // The Menu key and Shift+F10 open the menu by the current row, not at the mouse.
+        connect(view, &ResultListView::menu_key_pressed, this, [this](QPoint at) {
+            if (menu_ && !shut_down_) menu_->popup(at);
+        });
         connect(view, &QWidget::customContextMenuRequested, this,
                 [this] { handle([this] { show_result_menu(app_.ui); }); });
     }

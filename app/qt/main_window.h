@@ -32,6 +32,7 @@ class MainWindow final : public QWidget {
 
   private:
     void build_controls();
+    void set_reading_tab_order();
     void build_menu();
     void bind_events();
     void handle(const std::function<void()>& handler);

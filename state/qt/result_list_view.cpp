@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "state/qt/result_list_model.h"
 
@@ -51,6 +53,42 @@ void ResultListView::setModel(QAbstractItemModel* model) {
     if (!model) return;
     for (int c = 0; c < kResultColumnCount && c < model->columnCount(); ++c)
         setColumnWidth(c, ResultListModel::kColumnWidths[c]);
+}
+
+void ResultListView::mousePressEvent(QMouseEvent* event) {
+    // A click below the last row keeps the current row, as a report view does, so that a
+    // double click there still acts on it.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void ResultListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) emit double_clicked();
+}
+
+void ResultListView::keyPressEvent(QKeyEvent* event) {
+    const bool menu_key = event->key() == Qt::Key_Menu ||
+                          (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menu_key) {
+        // Below the current row's first cell, or at the top of the list when none is current.
+        const int row = selected_row();
+        const QRect cell = row >= 0 && model() ? visualRect(model()->index(row, 0)) : QRect();
+        const QPoint at = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+        emit menu_key_pressed(viewport()->mapToGlobal(at));
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit enter_pressed();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 int ResultListView::selected_row() const {

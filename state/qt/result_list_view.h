@@ -16,6 +16,19 @@ class ResultListView final : public QTableView {
 
     // First selected row, -1 when none.
     int selected_row() const;
+
+  signals:
+    // A double click anywhere in the list, on a row or below the last one.
+    void double_clicked();
+    // Enter or Return on the list.
+    void enter_pressed();
+    // The Menu key or Shift+F10: the menu belongs at `global`, by the current row.
+    void menu_key_pressed(QPoint global);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace tolvani

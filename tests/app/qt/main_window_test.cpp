@@ -368,6 +368,87 @@ TEST_F(MainWindowTest, DoubleClickOpensTheClickedRowOfTheListShown) {
     }
 }
 
+// Keyboard as in a native program: Enter on a row and a double click below the rows act
+// on the current row, the Menu key and Shift+F10 open the menu by that row, Enter in the
+// filter box runs the filter.
+TEST_F(MainWindowTest, KeyboardOpensRowsShowsTheMenuAndFilters) {
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i);
+        app_.ui.append_row(ControlId::FullResultList, {n, "title " + n, "http://full.example/" + n, "", ""});
+    }
+    test::RecordingDesktop recorded;
+    app_.ui.set_desktop(&recorded);
+    struct Restore {
+        App& app;
+        QtDesktopServices& desktop;
+        ~Restore() { app.ui.set_desktop(&desktop); }
+    } restore{app_, desktop_};
+    sync();
+    auto* view = get<ResultListView>(ControlId::FullResultList);
+    ASSERT_EQ(view->model()->rowCount(), 3);
+    view->selectRow(1);
+    ASSERT_TRUE(test::wait_until([&] { return app_.ui.current_selection(ControlId::FullResultList) == 1; }));
+
+    test::press_key(view, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(recorded.opened_urls(), (std::vector<Text>{"http://full.example/1"}));
+    const QRect last = view->visualRect(view->model()->index(2, 0));
+    test::double_click(view->viewport(), QPoint(last.center().x(), last.bottom() + 30));  // below the rows
+    EXPECT_EQ(recorded.opened_urls(), (std::vector<Text>{"http://full.example/1", "http://full.example/1"}));
+
+    QPoint asked_at;
+    QObject::connect(view, &ResultListView::menu_key_pressed, [&](QPoint at) { asked_at = at; });
+    const QPoint by_row =
+        view->viewport()->mapToGlobal(view->visualRect(view->model()->index(1, 0)).bottomLeft());
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        asked_at = {};
+        test::press_key(view, key, modifiers);
+        ASSERT_TRUE(window_->result_menu()->isVisible());
+        EXPECT_EQ(asked_at, by_row);  // by the current row (the screen may move the menu to fit)
+        window_->result_menu()->close();
+    }
+
+    auto* filter = get<QLineEdit>(ControlId::FilterBox);
+    test::type_text(filter, Q("title 2"));
+    EXPECT_FALSE(app_.ui.visible(ControlId::FilteredResultList));
+    test::press_key(filter, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_TRUE(app_.ui.visible(ControlId::FilteredResultList));
+    EXPECT_EQ(app_.ui.row_count(ControlId::FilteredResultList), 1);
+}
+
+// Tab walks the controls as they are read, row by row, left to right.
+TEST_F(MainWindowTest, TabFollowsReadingOrder) {
+    const ControlId expected[] = {
+        ControlId::KeywordBox,     ControlId::SearchButton,
+        ControlId::AboutButton,    ControlId::PageCountBox,
+        ControlId::BaiduBox,       ControlId::HuaweiBox,
+        ControlId::XunleiBox,      ControlId::XuanfengBox,
+        ControlId::WeiyunBox,      ControlId::QianyiBox,
+        ControlId::ShandaBox,      ControlId::IaskBox,
+        ControlId::CsdnBox,        ControlId::KuaipanBox,
+        ControlId::QiannaoBox,     ControlId::ChengtongBox,
+        ControlId::Box400,         ControlId::NamiBox,
+        ControlId::XunzaiBox,      ControlId::GxpBox,
+        ControlId::GooddiskBox,    ControlId::Box115,
+        ControlId::YimuheBox,      ControlId::Box126,
+        ControlId::Box163,         ControlId::VdiskBox,
+        ControlId::OtherSitesBox,  ControlId::AllServicesBox,
+        ControlId::FilterBox,      ControlId::FilterButton,
+        ControlId::FullResultList, ControlId::FilteredResultList,
+    };
+    std::vector<QWidget*> walked;
+    QWidget* w = window_->control(ControlId::KeywordBox);
+    for (std::size_t i = 0; i < std::size(expected) && w; ++i) {
+        walked.push_back(w);
+        do {
+            w = w->nextInFocusChain();
+        } while (w != walked.front() && !(w->focusPolicy() & Qt::TabFocus));
+    }
+    std::vector<QWidget*> wanted;
+    for (ControlId id : expected) wanted.push_back(window_->control(id));
+    EXPECT_EQ(walked, wanted);
+}
+
 TEST_F(MainWindowTest, SearchingAgainDuringASearchListsTheNewSearchAndKeepsTheWindowResponsive) {
     standin::Config config;
     config.results_per_page = 2;
