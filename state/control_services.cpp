@@ -353,6 +353,25 @@ void ControlServices::set_selection_from_view(ControlId list, int row) {
     std::lock_guard lock(mutex_);
     ListState* state = list_locked(list);
     if (!state) return;
+    // The view shows the rows as of the last take_changes(); rows inserted or deleted by
+    // other threads since then move the clicked row, or take it away.
+    for (const ListEvent& event : pending_.list_events[list_index(list)]) {
+        if (row < 0) break;
+        switch (event.kind) {
+            case ListEvent::Kind::Insert:
+                if (event.row <= row) ++row;
+                break;
+            case ListEvent::Kind::Remove:
+                if (event.row == row)
+                    row = -1;
+                else if (event.row < row)
+                    --row;
+                break;
+            case ListEvent::Kind::Clear:
+                row = -1;
+                break;
+        }
+    }
     state->selection = (row >= 0 && row < static_cast<int>(state->rows.size())) ? row : -1;
 }
 

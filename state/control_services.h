@@ -120,6 +120,8 @@ class ControlServices final {
     // The user changed a widget: update the state without announcing it back.
     void set_text_from_view(ControlId id, std::string_view text);
     void set_checked_from_view(ControlId id, bool checked);
+    // row is the view's: the rows as of the last take_changes(). It is carried over the
+    // rows inserted and deleted since, so the selection is the row the user clicked.
     void set_selection_from_view(ControlId list, int row);
 
     static constexpr std::string_view kDefaultCaption = "\xD0\xC5\xCF\xA2\xA3\xBA";  // "信息：" in GBK

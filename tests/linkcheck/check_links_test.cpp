@@ -22,6 +22,7 @@ TEST_F(CheckLinksTest, CurrentLinkMarksOnlyTheSelectedRow) {
     add_row(ControlId::FullResultList, server.add("/a", kUtf8Alive));
     add_row(ControlId::FullResultList, server.add("/b", kUtf8Gone), "1");
     add_row(ControlId::FullResultList, server.add("/c", kUtf8Gone));
+    app.ui.take_changes();  // the window shows the rows the user clicks
     app.ui.set_selection_from_view(ControlId::FullResultList, 1);
     check_current_link_now(app);
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"", "2", ""}));
@@ -81,9 +82,11 @@ TEST_F(CheckLinksTest, MovingTheSelectionDuringACheckDoesNotMoveTheMark) {
     add_row(ControlId::FullResultList, server.add("/probe", kUtf8Alive));
     add_row(ControlId::FullResultList, server.add("/slow", kUtf8Gone, true));
     add_row(ControlId::FullResultList, server.add("/other", kUtf8Alive));
+    app.ui.take_changes();  // the window shows the rows the user clicks
     app.ui.set_selection_from_view(ControlId::FullResultList, 1);
     check_current_link(app);
     ASSERT_TRUE(server.wait_for_held_request());
+    app.ui.take_changes();  // the window shows the rows the user clicks
     app.ui.set_selection_from_view(ControlId::FullResultList, 2);
     server.release();
     ASSERT_TRUE(wait_for_threads());

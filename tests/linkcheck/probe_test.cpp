@@ -74,6 +74,7 @@ TEST_F(ProbeTest, EmptyListWarnsAndTheCheckWaitsForTheAnswer) {
     };
     app.LinkPageUtf8.store(1);
     add_row(ControlId::FilteredResultList, server.add("/row", "<title>链接不存在</title>"));
+    app.ui.take_changes();  // the window shows the rows the user clicks
     app.ui.set_selection_from_view(ControlId::FilteredResultList, 0);
     show_filtered_view();
 

@@ -93,12 +93,14 @@ TEST_F(ResultCommandsTest, EmptyingTheFilterBoxReturnsToTheFullList) {
 }
 
 TEST_F(ResultCommandsTest, CopyAndOpenUseTheSelectedRowOfTheShownList) {
+    app.ui.take_changes();  // the window shows the rows the user clicks
     app.ui.set_selection_from_view(ControlId::FullResultList, 2);
     copy_current_title(app.ui);
     copy_current_link(app.ui);
     open_current_link(app.ui, shown_list(app.ui));
 
     filter(G("音乐"));
+    app.ui.take_changes();  // the window shows the rows the user clicks
     app.ui.set_selection_from_view(ControlId::FilteredResultList, 0);
     copy_current_title(app.ui);
     copy_current_link(app.ui);
@@ -135,6 +137,7 @@ TEST_F(ResultCommandsTest, OnlyWebLinksAreHandedToTheBrowser) {
     add_row(ControlId::FullResultList, "b", "/usr/bin/xterm");
     add_row(ControlId::FullResultList, "c", "HTTP://Example.COM/x");
     for (int row : {4, 5, 6}) {
+        app.ui.take_changes();  // the window shows the rows the user clicks
         app.ui.set_selection_from_view(ControlId::FullResultList, row);
         open_current_link(app.ui, ControlId::FullResultList);
     }

@@ -148,6 +148,7 @@ TEST_F(LinkMenuTest, EachWarningReleasesOnlyItsOwnCheck) {
 TEST_F(LinkMenuTest, ClosingDuringACheckStopsIt) {
     add_row(server.add("/probe", "<meta charset=utf-8><title>x</title>"));
     add_row(server.add("/slow", "<title>x</title>", true));
+    ASSERT_TRUE(test::wait_until([&] { return shown_column(0).size() == 2; }));  // the rows are shown
     app.ui.set_selection_from_view(ControlId::FullResultList, 1);
     trigger_menu_item("验证地址");
     ASSERT_TRUE(server.wait_for_held_request());
