@@ -83,6 +83,16 @@ bool InterruptibleLock::held() const {
     return held_;
 }
 
+ThreadHandle start_in_turn(ThreadGroup& threads, InterruptibleLock& lock, std::function<void()> routine) {
+    const InterruptibleLock::Ticket turn = lock.take_ticket();
+    ThreadHandle handle = threads.start([&lock, turn, routine = std::move(routine)] {
+        const TurnReservation reservation(lock, turn);
+        routine();
+    });
+    if (!handle.valid()) lock.give_up(turn);  // no thread will come for it
+    return handle;
+}
+
 TurnReservation::TurnReservation(InterruptibleLock& lock, InterruptibleLock::Ticket ticket)
     : lock_(lock), ticket_(ticket) {
     t_reserved = {&lock, ticket};

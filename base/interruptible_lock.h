@@ -1,9 +1,12 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stop_token>
+
+#include "base/threads.h"
 
 namespace tolvani {
 
@@ -51,5 +54,10 @@ class TurnReservation final {
     InterruptibleLock& lock_;
     InterruptibleLock::Ticket ticket_;
 };
+
+// Starts routine on a thread of threads with its turn at lock taken now, so threads
+// started one after another get the lock in that order. An empty handle (the group is
+// stopping) gives the turn up at once.
+ThreadHandle start_in_turn(ThreadGroup& threads, InterruptibleLock& lock, std::function<void()> routine);
 
 }  // namespace tolvani

@@ -47,13 +47,8 @@ ThreadHandle start_worker(App& app, const WorkerRoutine& routine, Text parameter
     app.ResultCounter.store(0);
     app.ui.set_disabled(ControlId::FilterBox, true);
     app.ui.set_visible(ControlId::FilterButton, false);
-    const InterruptibleLock::Ticket turn = app.SearchLock.take_ticket();
-    ThreadHandle handle = app.threads.start([&app, routine, parameter = std::move(parameter), turn] {
-        const TurnReservation reservation(app.SearchLock, turn);
-        routine(app, parameter);
-    });
-    if (!handle.valid()) app.SearchLock.give_up(turn);  // no thread will come for it
-    return handle;
+    return start_in_turn(app.threads, app.SearchLock,
+                         [&app, routine, parameter = std::move(parameter)] { routine(app, parameter); });
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ Text verification_notice() {
 bool is_verification_page(std::string_view final_url, std::string_view page) {
     // The sources are UTF-8, as the page is: the bytes are compared as they are.
     constexpr std::string_view kEnterCode = "请输入验证码";
-    return find_text(final_url, "antispider") != -1 || bytes_to_text(page).find(kEnterCode) != Text::npos;
+    const std::string_view text = page.substr(0, page.find('\0'));  // no copy of the page
+    return find_text(final_url, "antispider") != -1 || text.find(kEnterCode) != std::string_view::npos;
 }
 
 void reset_search_notice(ControlServices& ui, SearchReport& report) {

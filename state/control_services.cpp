@@ -118,9 +118,21 @@ int ControlServices::insert_row(ControlId list) {
 }
 
 int ControlServices::append_row(ControlId list, ResultRow row) {
-    std::vector<ResultRow> rows;
-    rows.push_back(std::move(row));
-    return append_rows(list, std::move(rows));
+    int index = -1;
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state) return -1;
+        index = static_cast<int>(state->rows.size());
+        state->rows.push_back(std::move(row));
+        state->changed.push_back(1);
+        state->any_changed = true;
+        pending_.list_events[list_index(list)].push_back({ListEvent::Kind::Insert, index});
+        listener = announcement_locked();
+    }
+    announce(listener);
+    return index;
 }
 
 void ControlServices::set_cell_text(ControlId list, int row, ResultColumn column, std::string_view text) {

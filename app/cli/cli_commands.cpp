@@ -146,13 +146,8 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     // Services in number order, then the sites; the workers take the lock in that order.
     ThreadGroup threads;  // declared last: stopped and joined before what the workers use
     const auto start = [&](Text parameter) {
-        const InterruptibleLock::Ticket turn = search_lock.take_ticket();
-        const ThreadHandle handle =
-            threads.start([&context, &search_lock, turn, parameter = std::move(parameter)] {
-                const TurnReservation reservation(search_lock, turn);
-                search_worker(context, parameter);
-            });
-        if (!handle.valid()) search_lock.give_up(turn);
+        start_in_turn(threads, search_lock,
+                      [&context, parameter = std::move(parameter)] { search_worker(context, parameter); });
     };
     for (int index : options.services) start(make_worker_parameter(index));
     for (std::size_t j = 0; j < options.sites.size(); ++j)
