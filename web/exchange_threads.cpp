@@ -1,73 +1,187 @@
 #include "web/exchange_threads.h"
 
+#include <condition_variable>
+#include <deque>
 #include <list>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "base/log.h"
 
 namespace tolvani {
 
 namespace {
 
-class AbandonedExchanges final {
+// Idle threads kept for the next exchanges; one more ends after its exchange. A search
+// fetches one page at a time per service and the link checks a few, so a handful covers
+// every steady run.
+constexpr std::size_t kIdleThreadsKept = 8;
+
+// How long the process's own end waits for exchanges that nobody ended at shut-down.
+constexpr std::chrono::milliseconds kExitGrace{500};
+
+class ExchangePool final {
   public:
-    ~AbandonedExchanges() {
-        std::list<Entry> entries;
+    bool start(std::function<void()> work, std::stop_source stop) {
+        std::vector<std::thread> ended;
+        bool started = true;
         {
             std::lock_guard lock(mutex_);
-            entries.swap(entries_);
+            ended = take_ended_locked();
+            queue_.push_back(Task{std::move(work), std::move(stop)});
+            // Every waiting task has an idle thread of its own, or a new one is started.
+            if (queue_.size() > idle_) {
+                auto worker = std::make_shared<Worker>();
+                try {
+                    worker->thread = std::thread([this, worker] { serve(*worker); });
+                    workers_.push_back(std::move(worker));
+                } catch (const std::system_error&) {
+                    queue_.pop_back();
+                    started = false;
+                }
+            } else {
+                wake_.notify_one();
+            }
         }
-        for (Entry& entry : entries)
-            if (entry.thread.joinable()) entry.thread.join();
+        for (std::thread& thread : ended) thread.join();
+        return started;
     }
 
-    void adopt(std::thread thread, std::shared_ptr<const std::atomic<bool>> finished) {
+    void end(std::chrono::milliseconds grace) {
+        std::vector<std::thread> ended;
         {
-            std::lock_guard lock(mutex_);
-            entries_.push_back(Entry{std::move(thread), std::move(finished)});
+            std::unique_lock lock(mutex_);
+            closing_ = true;
+            for (const auto& worker : workers_)
+                if (worker->busy) worker->stop.request_stop();
+            wake_.notify_all();
+            ended_.wait_for(lock, grace, [this] {
+                for (const auto& worker : workers_)
+                    if (!worker->finished) return false;
+                return true;
+            });
+            for (const auto& worker : workers_) {
+                if (worker->finished) {
+                    ended.push_back(std::move(worker->thread));
+                } else {
+                    // Blocked in the network: it ends on its own, whenever that is.
+                    worker->left = true;
+                    worker->thread.detach();
+                }
+            }
+            workers_.clear();
+            closing_ = false;
         }
-        join_ended();
+        for (std::thread& thread : ended) thread.join();
     }
 
-    std::size_t count() {
-        join_ended();
+    std::size_t running() {
         std::lock_guard lock(mutex_);
-        return entries_.size();
+        return running_;
+    }
+
+    std::size_t thread_count() {
+        std::vector<std::thread> ended;
+        std::size_t count = 0;
+        {
+            std::lock_guard lock(mutex_);
+            ended = take_ended_locked();
+            count = workers_.size();
+        }
+        for (std::thread& thread : ended) thread.join();
+        return count;
     }
 
   private:
-    struct Entry {
-        std::thread thread;
-        std::shared_ptr<const std::atomic<bool>> finished;
+    struct Task {
+        std::function<void()> work;
+        std::stop_source stop;
     };
 
-    void join_ended() {
-        std::list<Entry> ended;
-        {
-            std::lock_guard lock(mutex_);
-            for (auto it = entries_.begin(); it != entries_.end();) {
-                auto next = std::next(it);
-                if (it->finished->load()) ended.splice(ended.end(), entries_, it);
-                it = next;
+    // Each field is guarded by the pool's mutex, the thread object aside (owned by the pool).
+    struct Worker {
+        std::thread thread;
+        std::stop_source stop;  // the exchange being run
+        bool busy = false;
+        bool finished = false;  // has left its loop: can be joined
+        bool left = false;      // detached at shut-down: ends after its exchange
+    };
+
+    void serve(Worker& worker) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            wake_.wait(lock, [&] { return !queue_.empty() || closing_ || worker.left; });
+            --idle_;
+            if (queue_.empty()) break;
+            Task task = std::move(queue_.front());
+            queue_.pop_front();
+            worker.busy = true;
+            worker.stop = task.stop;
+            ++running_;
+            lock.unlock();
+            try {
+                task.work();
+            } catch (...) {
+                log_caught_exception("a page exchange");
+            }
+            task = Task{};  // the exchange's state goes before the thread is seen idle
+            lock.lock();
+            worker.busy = false;
+            worker.stop = std::stop_source(std::nostopstate);
+            --running_;
+            if (worker.left || closing_ || idle_ >= kIdleThreadsKept) break;
+        }
+        worker.finished = true;
+        ended_.notify_all();
+    }
+
+    std::vector<std::thread> take_ended_locked() {
+        std::vector<std::thread> ended;
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if ((*it)->finished) {
+                ended.push_back(std::move((*it)->thread));
+                it = workers_.erase(it);
+            } else {
+                ++it;
             }
         }
-        for (Entry& entry : ended)
-            if (entry.thread.joinable()) entry.thread.join();
+        return ended;
     }
 
     std::mutex mutex_;
-    std::list<Entry> entries_;
+    std::condition_variable wake_;   // a task is queued, or the pool is closing
+    std::condition_variable ended_;  // a thread has left its loop
+    std::deque<Task> queue_;
+    std::list<std::shared_ptr<Worker>> workers_;
+    std::size_t idle_ = 0;
+    std::size_t running_ = 0;
+    bool closing_ = false;
 };
 
-AbandonedExchanges& abandoned() {
-    static AbandonedExchanges exchanges;
-    return exchanges;
+ExchangePool& pool() {
+    static auto* exchanges = new ExchangePool;  // never destroyed: see the header
+    // At the process's end the threads are ended as at shut-down, so that no pooled thread
+    // is left joinable and none runs on into the destruction of other objects.
+    static const struct EndAtExit {
+        ~EndAtExit() { exchanges->end(kExitGrace); }
+    } end_at_exit;
+    return *exchanges;
 }
 
 }  // namespace
 
-void adopt_abandoned_exchange(std::thread thread, std::shared_ptr<const std::atomic<bool>> finished) {
-    abandoned().adopt(std::move(thread), std::move(finished));
+bool start_exchange(std::function<void()> work, std::stop_source stop) {
+    return pool().start(std::move(work), std::move(stop));
 }
 
-std::size_t abandoned_exchange_count() { return abandoned().count(); }
+void end_exchange_threads(std::chrono::milliseconds grace) { pool().end(grace); }
+
+std::size_t running_exchange_count() { return pool().running(); }
+
+std::size_t exchange_thread_count() { return pool().thread_count(); }
 
 }  // namespace tolvani

@@ -4,11 +4,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
-#include <thread>
 
 #include "base/codepage.h"
 #include "base/encoding.h"
-#include "base/memory_file.h"
 #include "base/threads.h"
 #include "web/exchange_threads.h"
 #include "web/http_exchange.h"
@@ -25,14 +23,20 @@ std::atomic<std::int64_t> g_omitted_limit_ms{kDefaultLimitMs};
 // What the exchange thread and fetch_page share. The exchange owns it jointly, so an
 // exchange that outlives its caller writes only into its own copy of the record.
 struct PendingExchange {
-    MemoryFile file;
+    RequestSlots slots;  // the request going in, the response coming out
     std::stop_source stop;
     std::mutex mutex;
     std::condition_variable_any ended_signal;
     bool ended = false;       // guarded by mutex
     ExchangeOutcome outcome;  // written by the exchange before it ends
-    std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
 };
+
+// Whether the record could be written to a memory file: no item of 4 GB or more.
+bool fits_record(const RequestSlots& slots) {
+    for (const Bytes& item : slots)
+        if (item.size() > UINT32_MAX) return false;
+    return true;
+}
 
 RequestSlots build_record(const Text& url, const FetchOptions& options) {
     RequestSlots slots(kRequestSlotCount);
@@ -94,8 +98,11 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
         return {};
     }
 
+    // The record goes to the exchange as it is, and the response comes back in it: the same
+    // record that a memory file would carry there and back, without copying the page twice.
     auto pending = std::make_shared<PendingExchange>();
-    if (!pending->file.write_data(build_record(tidy_url(url), options))) {
+    pending->slots = build_record(tidy_url(url), options);
+    if (!fits_record(pending->slots)) {
         outcome.transfer_failed = true;
         outcome.error = TransferError::Other;
         return {};
@@ -113,18 +120,17 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
     }
 
     internet_startup();
-    std::thread exchange;
-    try {
-        exchange = std::thread([pending] {
-            http_exchange(pending->file, pending->stop.get_token(), &pending->outcome);
+    const bool started = start_exchange(
+        [pending] {
+            http_exchange(pending->slots, pending->stop.get_token(), &pending->outcome);
             {
                 std::lock_guard lock(pending->mutex);
                 pending->ended = true;
             }
             pending->ended_signal.notify_all();
-            pending->finished->store(true);
-        });
-    } catch (const std::system_error&) {
+        },
+        pending->stop);
+    if (!started) {
         outcome.timed_out = true;  // no thread: nothing can arrive within the limit
         outcome.transfer_failed = true;
         outcome.error = TransferError::TimedOut;
@@ -155,8 +161,9 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
     }
 
     if (ended != Ending::Ended) {
+        // The exchange ends within moments on its pooled thread; its late response goes
+        // nowhere.
         pending->stop.request_stop();
-        adopt_abandoned_exchange(std::move(exchange), pending->finished);
         outcome.transfer_failed = true;
         if (ended == Ending::TimedOut) {
             outcome.timed_out = true;
@@ -168,16 +175,8 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
         return {};
     }
 
-    exchange.join();
-    RequestSlots slots;
-    pending->file.seek_to_start();
-    const bool read = pending->file.read_data(slots);
-    pending->file.close();
-    if (!read) {
-        outcome.transfer_failed = true;
-        outcome.error = TransferError::Other;
-        return {};
-    }
+    // Seen ended under the lock: the exchange no longer touches the record.
+    RequestSlots slots = std::move(pending->slots);
     outcome.transfer_failed = pending->outcome.transfer_failed;
     outcome.error = pending->outcome.error;
     outcome.http_status = pending->outcome.http_status;

@@ -116,6 +116,13 @@ void http_exchange(MemoryFile& file, std::stop_token stop, ExchangeOutcome* outc
     RequestSlots slots;
     if (!file.read_data(slots)) return;
     slots.resize(kRequestSlotCount);
+    http_exchange(slots, std::move(stop), outcome);
+    file.seek_to_start();
+    file.write_data(slots);
+}
+
+void http_exchange(RequestSlots& slots, std::stop_token stop, ExchangeOutcome* outcome) {
+    slots.resize(kRequestSlotCount);
 
     const Text url = bytes_to_text(slots[slot::kUrl]);
     const Text method = bytes_to_text(slots[slot::kMethod]);
@@ -126,11 +133,6 @@ void http_exchange(MemoryFile& file, std::stop_token stop, ExchangeOutcome* outc
     const Text follow = bytes_to_text(slots[slot::kFollowRedirects]);
     const ExchangeTarget target = exchange_target(url);
     const Text agent = exchange_agent(headers);
-
-    auto write_back = [&file, &slots] {
-        file.seek_to_start();
-        file.write_data(slots);
-    };
 
     InternetSession session(agent, proxy.empty() ? InternetAccess::Direct : InternetAccess::Proxy,
                             proxy.empty() ? Text() : "http=" + proxy);
@@ -143,7 +145,6 @@ void http_exchange(MemoryFile& file, std::stop_token stop, ExchangeOutcome* outc
             outcome->error = target.host.empty() ? TransferError::BadAddress : TransferError::Other;
         }
         slots[slot::kBody].clear();
-        write_back();
         return;
     }
 
@@ -176,7 +177,6 @@ void http_exchange(MemoryFile& file, std::stop_token stop, ExchangeOutcome* outc
         take_cookies(slots[slot::kRawHeaders], [&cookie_url](std::string_view name, std::string_view data) {
             internet_set_cookie(cookie_url, name, data);
         });
-    write_back();
 }
 
 }  // namespace tolvani

@@ -9,6 +9,7 @@
 
 #include "base/memory_file.h"
 #include "base/text.h"
+#include "web/request_slots.h"
 #include "web/transfer_error.h"
 
 namespace tolvani {
@@ -27,6 +28,11 @@ struct ExchangeOutcome {
 // the transfer at once (what arrived until then is written back). outcome, when given,
 // receives how the exchange went.
 void http_exchange(MemoryFile& file, std::stop_token stop = {}, ExchangeOutcome* outcome = nullptr);
+
+// The same exchange on the record itself, as read from a memory file (made seven slots
+// long): the memory-file form above is exactly this between a read and a write-back, and
+// page fetches use this one to spare the page two copies.
+void http_exchange(RequestSlots& slots, std::stop_token stop = {}, ExchangeOutcome* outcome = nullptr);
 
 // The pieces of the exchange, each as the exchange works it out.
 

@@ -20,8 +20,8 @@ using test::ReceivedRequest;
 
 // Abandoned exchanges must end by themselves once asked to stop.
 void expect_abandoned_exchanges_end() {
-    for (int i = 0; i < 500 && abandoned_exchange_count() > 0; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(abandoned_exchange_count(), 0u);
+    for (int i = 0; i < 500 && running_exchange_count() > 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(running_exchange_count(), 0u);
 }
 
 class FetchPage : public ::testing::Test {
