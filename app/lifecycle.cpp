@@ -1,10 +1,20 @@
 #include "app/lifecycle.h"
 
+#include <chrono>
+
 #include "base/memory_policy.h"
 #include "state/settings_file.h"
 #include "web/cookie_file.h"
+#include "web/exchange_threads.h"
 
 namespace tolvani {
+
+namespace {
+
+// Part of the one second within which a closed program must be gone.
+constexpr std::chrono::milliseconds kExchangeGrace{250};
+
+}  // namespace
 
 void start_up() {
     keep_freed_memory_for_reuse();
@@ -13,6 +23,10 @@ void start_up() {
 
 void shut_down(ThreadGroup& threads) {
     threads.stop_and_join();
+    // Exchanges their callers gave up on end within moments once stopped; one that stays
+    // blocked in the network (a name server that never answers) is left behind rather than
+    // keeping the process from ending.
+    end_exchange_threads(kExchangeGrace);
     save_cookie_file(cookie_file_path());
 }
 

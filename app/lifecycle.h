@@ -11,8 +11,9 @@ namespace tolvani {
 void start_up();
 
 // The process ends: every background thread is asked to stop and joined (each of their
-// waits honours the stop, so this returns promptly), then the persistent cookies are kept
-// for the next run.
+// waits honours the stop, so this returns promptly), the page exchanges are stopped and
+// their threads joined (one still blocked in the network after a short grace is left to
+// end on its own), then the persistent cookies are kept for the next run.
 void shut_down(ThreadGroup& threads);
 
 // The main window's created event: the extra sites are loaded and the service table filled.

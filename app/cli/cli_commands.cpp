@@ -130,6 +130,8 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
 
 void request_stop() { g_stop.store(true); }
 
+bool stop_was_requested() { return g_stop.load(); }
+
 int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     PrintingSearch printing(options, out);
     InterruptibleLock search_lock;

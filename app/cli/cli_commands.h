@@ -11,5 +11,9 @@ int run_check(const Options& options, std::ostream& out, std::ostream& err);
 
 // Asks a running command to stop (from a signal handler's thread or another thread).
 void request_stop();
+bool stop_was_requested();
+
+// The exit status of a command stopped by Ctrl+C (or SIGTERM), as shells report SIGINT.
+inline constexpr int kInterruptedStatus = 130;
 
 }  // namespace tolvani::cli

@@ -87,7 +87,7 @@ std::string usage() {
            "Progress and notices (the engine's verification page, time-outs) go to standard error.\n"
            "Exit status: search 0 when anything was found, 1 when nothing; check 0 when every link exists,\n"
            "1 when any is gone, 3 when none is gone but some could not be checked; 2 for a command line\n"
-           "that is not understood.\n"
+           "that is not understood; 130 when stopped with Ctrl+C.\n"
            "TOLVANI_SEARCH_HOST=host[:port] replaces the search engine's host (tests and mirrors).\n"
            "TOLVANI_CA_FILE=file.pem trusts the certificate authorities in that file in place of the "
            "system's\n"

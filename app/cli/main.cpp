@@ -10,7 +10,16 @@
 
 namespace {
 
-void on_signal(int) { tolvani::cli::request_stop(); }
+// The first Ctrl+C stops the command: every line printed so far stays whole, the cookies
+// are kept and the program exits; a second one ends it at once.
+void on_signal(int signal) {
+    tolvani::cli::request_stop();
+    std::signal(signal, SIG_DFL);
+}
+
+int unless_interrupted(int status) {
+    return tolvani::cli::stop_was_requested() ? tolvani::cli::kInterruptedStatus : status;
+}
 
 }  // namespace
 
@@ -29,9 +38,9 @@ int main(int argc, char** argv) {
             std::cout << tolvani::cli::usage();
             return 0;
         case tolvani::cli::Command::Search:
-            return tolvani::cli::run_search(options, std::cout, std::cerr);
+            return unless_interrupted(tolvani::cli::run_search(options, std::cout, std::cerr));
         case tolvani::cli::Command::Check:
-            return tolvani::cli::run_check(options, std::cout, std::cerr);
+            return unless_interrupted(tolvani::cli::run_check(options, std::cout, std::cerr));
         case tolvani::cli::Command::None:
             break;
     }
