@@ -10,10 +10,16 @@ namespace tolvani {
 
 namespace {
 
-bool title_says_gone(std::string_view page, PageEncoding encoding) {
+// The marker's first character, in each code page a page may be read in.
+constexpr std::string_view kMarkerLeadGbk = "\xC1\xB4";       // 链 in GBK
+constexpr std::string_view kMarkerLeadUtf8 = "\xE9\x93\xBE";  // 链 in UTF-8
+
+// The page's title, read as URL-encoded text (already decoded) in the given code page and
+// stripped of spaces, says the link is gone.
+bool title_says_gone(std::string_view decoded, PageEncoding encoding) {
     static const Text gone_marker = utf8_to_gbk("链接不存在");
-    const Text decoded = remove_spaces(url_decode(page, encoding == PageEncoding::Utf8));
-    const Text title = text_between(decoded, "<title>", "</title>", std::nullopt, Case::Insensitive);
+    const Text text = remove_spaces(encoding == PageEncoding::Utf8 ? utf8_to_gbk(decoded) : Text(decoded));
+    const Text title = text_between(text, "<title>", "</title>", std::nullopt, Case::Insensitive);
     return find_text(title, gone_marker) > 0;
 }
 
@@ -45,6 +51,22 @@ LinkReason reason_of(TransferError error) {
 
 }  // namespace
 
+bool page_says_gone(std::string_view page, PageEncoding encoding) {
+    // Most pages are alive, and most of them could not say so in either reading: removing
+    // spaces, finding the title and matching whole characters never make the marker's
+    // first character out of bytes that are not there, and in the UTF-8 reading only 链
+    // itself converts to it. Such a page is answered without converting it at all.
+    const Text decoded = url_decode(page, false);
+    const bool gbk_may = decoded.find(kMarkerLeadGbk) != Text::npos;
+    const bool utf8_may = decoded.find(kMarkerLeadUtf8) != Text::npos;
+    if (!gbk_may && !utf8_may) return false;
+    // url_decode(page, true) is the same decoding converted from UTF-8 afterwards.
+    const auto says_gone = [&](PageEncoding reading) {
+        return (reading == PageEncoding::Utf8 ? utf8_may : gbk_may) && title_says_gone(decoded, reading);
+    };
+    return says_gone(encoding) || says_gone(other(encoding));
+}
+
 std::optional<DeclaredEncoding> probe_encoding(std::string_view url) {
     const Text page = remove_spaces(bytes_to_text(fetch_page(url)));
     if (stop_requested()) return std::nullopt;
@@ -69,10 +91,10 @@ LinkVerdict link_state(std::string_view url, PageEncoding encoding) {
         verdict.reason = LinkReason::TimedOut;
         return verdict;
     }
-    const Text page = bytes_to_text(body);
+    const std::string_view page = std::string_view(body).substr(0, body.find('\0'));
     if (outcome.transfer_failed) {
         // A page cut short may still have said, before it broke off, that the link is gone.
-        if (!page.empty() && (title_says_gone(page, encoding) || title_says_gone(page, other(encoding)))) {
+        if (!page.empty() && page_says_gone(page, encoding)) {
             verdict.state = LinkState::Gone;
             verdict.reason = LinkReason::TitleSaysGone;
         } else {
@@ -80,7 +102,7 @@ LinkVerdict link_state(std::string_view url, PageEncoding encoding) {
         }
         return verdict;
     }
-    if (title_says_gone(page, encoding) || title_says_gone(page, other(encoding))) {
+    if (page_says_gone(page, encoding)) {
         verdict.state = LinkState::Gone;
         verdict.reason = LinkReason::TitleSaysGone;
     } else if (outcome.http_status == 404 || outcome.http_status == 410) {
@@ -124,33 +146,55 @@ std::string reason_code(const LinkVerdict& verdict) {
     return "failed";
 }
 
+// Each text converted once: a check marks every row with one.
 Text reason_text(const LinkVerdict& verdict) {
     switch (verdict.reason) {
-        case LinkReason::PageArrived:
-            return utf8_to_gbk("页面正常");
-        case LinkReason::TitleSaysGone:
-            return utf8_to_gbk("链接不存在");
+        case LinkReason::PageArrived: {
+            static const Text text = utf8_to_gbk("页面正常");
+            return text;
+        }
+        case LinkReason::TitleSaysGone: {
+            static const Text text = utf8_to_gbk("链接不存在");
+            return text;
+        }
         case LinkReason::HttpGone:
         case LinkReason::HttpError:
             return "HTTP " + std::to_string(verdict.http_status);
-        case LinkReason::EmptyLink:
-            return utf8_to_gbk("空链接");
-        case LinkReason::BadAddress:
-            return utf8_to_gbk("链接格式无效");
-        case LinkReason::TimedOut:
-            return utf8_to_gbk("超时");
-        case LinkReason::NameNotFound:
-            return utf8_to_gbk("找不到域名");
-        case LinkReason::ConnectFailed:
-            return utf8_to_gbk("无法连接");
-        case LinkReason::ConnectionLost:
-            return utf8_to_gbk("连接中断");
-        case LinkReason::Tls:
-            return utf8_to_gbk("证书无效");
+        case LinkReason::EmptyLink: {
+            static const Text text = utf8_to_gbk("空链接");
+            return text;
+        }
+        case LinkReason::BadAddress: {
+            static const Text text = utf8_to_gbk("链接格式无效");
+            return text;
+        }
+        case LinkReason::TimedOut: {
+            static const Text text = utf8_to_gbk("超时");
+            return text;
+        }
+        case LinkReason::NameNotFound: {
+            static const Text text = utf8_to_gbk("找不到域名");
+            return text;
+        }
+        case LinkReason::ConnectFailed: {
+            static const Text text = utf8_to_gbk("无法连接");
+            return text;
+        }
+        case LinkReason::ConnectionLost: {
+            static const Text text = utf8_to_gbk("连接中断");
+            return text;
+        }
+        case LinkReason::Tls: {
+            static const Text text = utf8_to_gbk("证书无效");
+            return text;
+        }
         case LinkReason::Failed:
             break;
     }
-    return utf8_to_gbk("无法获取页面");
+    {
+        static const Text text = utf8_to_gbk("无法获取页面");
+        return text;
+    }
 }
 
 }  // namespace tolvani

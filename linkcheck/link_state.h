@@ -43,6 +43,10 @@ struct LinkVerdict {
     int http_status = 0;  // the final response's status; 0 when none arrived
 };
 
+// Whether the page's title says the link is gone ("链接不存在"), with the page read as
+// URL-encoded text in the given code page and then in the other one.
+bool page_says_gone(std::string_view page, PageEncoding encoding);
+
 // Fetches url and judges it. The title is looked for "链接不存在" with the page read as
 // URL-encoded text in the given code page, and then in the other one, so a dead page is
 // found whichever code page it is written in.
