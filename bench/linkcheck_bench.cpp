@@ -2,8 +2,8 @@
 // (the probe and every row) in a plain loop. The difference is what the check itself costs.
 //
 // The machine is shared, so the two are run in alternating pairs and compared pair by
-// pair; the CPU time of the calling thread (the page exchange runs on threads of its own)
-// shows the check's own work without the noise of the network.
+// pair, in five runs whose worst counts; the CPU time of the calling thread (the page exchange runs on
+// threads of its own) shows the check's own work without the noise of the network.
 #include <time.h>
 
 #include <algorithm>
@@ -24,6 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 1000;
 constexpr int kPairs = 9;
+constexpr int kRuns = 5;  // the goal holds in every one of them
 
 // A share page of a few kilobytes, like the ones the links lead to.
 std::string share_page(int i) {
@@ -92,36 +93,43 @@ int main() {
         return timing;
     };
 
-    std::vector<double> loop_wall, check_wall, wall_ratios, loop_cpu, check_cpu;
     run_loop();  // warm-up: connections, converters, the server's threads
-    for (int pair = 0; pair < kPairs; ++pair) {
-        // Alternating which runs first keeps a busy spell of the machine from favouring one side.
-        Timing loop, check;
-        if (pair % 2 == 0) {
-            loop = run_loop();
-            check = run_check();
-        } else {
-            check = run_check();
-            loop = run_loop();
+    double worst = 0;
+    std::printf("linkcheck_bench: %d rows, %d runs, each the median of %d alternating pairs\n", kRows, kRuns,
+                kPairs);
+    for (int run = 1; run <= kRuns; ++run) {
+        std::vector<double> loop_wall, check_wall, wall_ratios, loop_cpu, check_cpu;
+        for (int pair = 0; pair < kPairs; ++pair) {
+            // Alternating which runs first keeps a busy spell of the machine from favouring one side.
+            Timing loop, check;
+            if (pair % 2 == 0) {
+                loop = run_loop();
+                check = run_check();
+            } else {
+                check = run_check();
+                loop = run_loop();
+            }
+            loop_wall.push_back(loop.wall);
+            check_wall.push_back(check.wall);
+            wall_ratios.push_back(check.wall / loop.wall);
+            loop_cpu.push_back(loop.cpu);
+            check_cpu.push_back(check.cpu);
         }
-        loop_wall.push_back(loop.wall);
-        check_wall.push_back(check.wall);
-        wall_ratios.push_back(check.wall / loop.wall);
-        loop_cpu.push_back(loop.cpu);
-        check_cpu.push_back(check.cpu);
+        const double ratio = median(wall_ratios);
+        const double extra_cpu = median(check_cpu) - median(loop_cpu);
+        worst = std::max(worst, ratio);
+        std::printf("run %d:\n", run);
+        std::printf("  %d fetch_page calls in a loop:  %8.1f ms wall, %6.1f ms CPU on the calling thread\n",
+                    kRows + 1, median(loop_wall) * 1000, median(loop_cpu) * 1000);
+        std::printf("  check_all_links over %d rows:   %8.1f ms wall, %6.1f ms CPU on the calling thread\n",
+                    kRows, median(check_wall) * 1000, median(check_cpu) * 1000);
+        std::printf("  check / fetches, wall, pairwise: %.3f (%+.1f %% beyond the fetches)\n", ratio,
+                    (ratio - 1) * 100);
+        std::printf("  the check's own CPU work: %.1f ms = %.1f %% of the fetch loop's wall time\n",
+                    extra_cpu * 1000, extra_cpu / median(loop_wall) * 100);
     }
     if (sink == 0) std::puts("(no page was fetched)");
-
-    const double ratio = median(wall_ratios);
-    const double extra_cpu = median(check_cpu) - median(loop_cpu);
-    std::printf("linkcheck_bench: %d rows, median of %d alternating pairs\n", kRows, kPairs);
-    std::printf("  %d fetch_page calls in a loop:  %8.1f ms wall, %6.1f ms CPU on the calling thread\n",
-                kRows + 1, median(loop_wall) * 1000, median(loop_cpu) * 1000);
-    std::printf("  check_all_links over %d rows:   %8.1f ms wall, %6.1f ms CPU on the calling thread\n",
-                kRows, median(check_wall) * 1000, median(check_cpu) * 1000);
-    std::printf("  check / fetches, wall, pairwise: %.3f (%+.1f %% beyond the fetches)\n", ratio,
-                (ratio - 1) * 100);
-    std::printf("  the check's own CPU work: %.1f ms = %.1f %% of the fetch loop's wall time\n",
-                extra_cpu * 1000, extra_cpu / median(loop_wall) * 100);
+    std::printf("worst of %d runs: check / fetches %.3f (%+.1f %%; goal at most +10 %% in every run)\n",
+                kRuns, worst, (worst - 1) * 100);
     return 0;
 }
