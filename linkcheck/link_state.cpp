@@ -14,13 +14,54 @@ namespace {
 constexpr std::string_view kMarkerLeadGbk = "\xC1\xB4";       // 链 in GBK
 constexpr std::string_view kMarkerLeadUtf8 = "\xE9\x93\xBE";  // 链 in UTF-8
 
+// The text the title is read from: the (decoded) page in the given code page, without spaces.
+Text readable(std::string_view decoded, PageEncoding encoding) {
+    return remove_spaces(encoding == PageEncoding::Utf8 ? utf8_to_gbk(decoded) : Text(decoded));
+}
+
+bool marker_in_title(std::string_view text) {
+    static const Text gone_marker = utf8_to_gbk("链接不存在");
+    const Text title = text_between(text, "<title>", "</title>", std::nullopt, Case::Insensitive);
+    return find_text(title, gone_marker) > 0;
+}
+
+// Whether the text holds "<title>" and a "</title>" after it, as text_between looks for them.
+bool title_is_whole(std::string_view text) {
+    const int open = find_text(text, "<title>", 1, Case::Insensitive);
+    return open > 0 &&
+           find_text(mid(text, open + 7, text_length(text)), "</title>", 1, Case::Insensitive) > 0;
+}
+
+std::size_t find_ignoring_case(std::string_view text, std::string_view sought, std::size_t from) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t at = from; at + sought.size() <= text.size(); ++at) {
+        std::size_t k = 0;
+        while (k < sought.size() && fold(text[at + k]) == sought[k]) ++k;
+        if (k == sought.size()) return at;
+    }
+    return std::string_view::npos;
+}
+
+// The page up to the end of its first "</title>" after a "<title>" (bytes compared, letters
+// in either case), or all of it. Converting and stripping a part that ends in ">" give the
+// start of what the whole page gives (">" ends a character in either code page), so when
+// the title is whole in that part it is the page's title.
+std::string_view up_to_title_end(std::string_view decoded) {
+    const std::size_t open = find_ignoring_case(decoded, "<title>", 0);
+    if (open == std::string_view::npos) return decoded;
+    const std::size_t close = find_ignoring_case(decoded, "</title>", open + 7);
+    return close == std::string_view::npos ? decoded : decoded.substr(0, close + 8);
+}
+
 // The page's title, read as URL-encoded text (already decoded) in the given code page and
 // stripped of spaces, says the link is gone.
 bool title_says_gone(std::string_view decoded, PageEncoding encoding) {
-    static const Text gone_marker = utf8_to_gbk("链接不存在");
-    const Text text = remove_spaces(encoding == PageEncoding::Utf8 ? utf8_to_gbk(decoded) : Text(decoded));
-    const Text title = text_between(text, "<title>", "</title>", std::nullopt, Case::Insensitive);
-    return find_text(title, gone_marker) > 0;
+    const std::string_view head = up_to_title_end(decoded);
+    if (head.size() < decoded.size()) {
+        const Text text = readable(head, encoding);
+        if (title_is_whole(text)) return marker_in_title(text);
+    }
+    return marker_in_title(readable(decoded, encoding));
 }
 
 PageEncoding other(PageEncoding encoding) {

@@ -77,6 +77,12 @@ TEST(PageSaysGone, SameAsTheStraightforwardReadingOnWrittenPages) {
         "<title>\xE9\x93" + marker_utf8.substr(3) + "</title>",             // a broken first character
         "<title>" + marker_utf8.substr(0, 3) + "</title>",                  // the first character alone
         "<title>请输入提取码</title>",
+        "<title>a</title><title>" + marker_utf8 + "</title>",               // only the first title counts
+        "</title><title>" + marker_utf8 + "</title>",                       // a closing tag first
+        "<title>x</ti tle>" + marker_utf8 + "</title>",                     // the first closing tag broken
+        "<ti tle>" + marker_utf8 + "</title>",                              // the opening tag broken
+        "<title>" + marker_gbk + "\x81</title>" + marker_gbk + "</title>",  // a lead byte before the tag
+        "<title>" + marker_utf8.substr(0, 8) + "</title>" + marker_utf8.substr(8) + "</title>",
         "<meta charset=\"utf-8\"><title>分享文件 %E6%96%87</title>",
     };
     for (std::size_t i = 0; i < pages.size(); ++i) expect_same_reading(pages[i], "page " + std::to_string(i));
