@@ -5,7 +5,9 @@
 
 #include <curl/curl.h>
 
+#include <time.h>
 #include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +22,32 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFetches = 1000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr std::size_t kPageBytes = 300 * 1024;
 
 // The bare loop keeps each page, as a fetch that returns it must.
 std::size_t keep_bytes(char* data, std::size_t size, std::size_t n, void* page) {
     static_cast<std::string*>(page)->append(data, size * n);
     return size * n;
+}
+
+// CPU time of the whole process (every thread, the server's included: the same for both).
+double process_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct Round {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <typename F>
+Round timed(F&& loop) {
+    const double cpu_start = process_cpu_seconds();
+    const double wall = loop();
+    return {wall, process_cpu_seconds() - cpu_start};
 }
 
 double bare_loop_seconds(const std::string& url) {
@@ -84,16 +105,23 @@ int main() {
     // with other work, and that noise should not decide the ratio.
     bare_loop_seconds(url);  // warm up both paths
     fetch_page_seconds(url);
-    double bare = 1e9, fetched = 1e9;
+    double bare = 1e9, fetched = 1e9, bare_cpu = 1e9, fetched_cpu = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        bare = std::min(bare, bare_loop_seconds(url));
-        fetched = std::min(fetched, fetch_page_seconds(url));
+        const Round b = timed([&] { return bare_loop_seconds(url); });
+        const Round f = timed([&] { return fetch_page_seconds(url); });
+        bare = std::min(bare, b.wall);
+        fetched = std::min(fetched, f.wall);
+        bare_cpu = std::min(bare_cpu, b.cpu);
+        fetched_cpu = std::min(fetched_cpu, f.cpu);
     }
 
     std::printf("%d fetches of a %zu KB page, best of %d rounds\n", kFetches, kPageBytes / 1024, kRounds);
-    std::printf("bare libcurl loop: %8.3f s (%.3f ms a fetch)\n", bare, bare * 1000 / kFetches);
-    std::printf("fetch_page:        %8.3f s (%.3f ms a fetch)\n", fetched, fetched * 1000 / kFetches);
-    std::printf("ratio fetch_page / bare: %.2f (goal at most 1.3)\n", fetched / bare);
+    std::printf("bare libcurl loop: %8.3f s (%.3f ms a fetch), CPU of the process %.3f s\n", bare,
+                bare * 1000 / kFetches, bare_cpu);
+    std::printf("fetch_page:        %8.3f s (%.3f ms a fetch), CPU of the process %.3f s\n", fetched,
+                fetched * 1000 / kFetches, fetched_cpu);
+    std::printf("ratio fetch_page / bare: %.2f (goal at most 1.3); CPU, server included: %.2f\n",
+                fetched / bare, fetched_cpu / bare_cpu);
 
     server.stop();
     serving.join();
