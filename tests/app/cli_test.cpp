@@ -107,6 +107,20 @@ TEST(CliProgram, ExitStatusTwoForACommandLineItDoesNotUnderstand) {
     }
 }
 
+// The version printed is the one CMake's project() declares, the package's version too.
+TEST(CliProgram, PrintsTheProjectVersion) {
+    for (const char* option : {"--version", "-V"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(parse({option}).command, Command::Version);
+        const test::ProgramRun run = test::run_program(TOLVANI_CLI_PROGRAM, {option});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, std::string("tolvani-cli ") + TOLVANI_PROJECT_VERSION + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    // Only as the command: after one it is an option that command does not know.
+    EXPECT_NE(parse({"search", "abc", "--version"}).error, "");
+}
+
 class CliSearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
