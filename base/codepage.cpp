@@ -14,6 +14,10 @@
 #include <opencc/Lexicon.hpp>
 #include <opencc/MarisaDict.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/log.h"
 
 namespace tolvani {
@@ -200,10 +204,149 @@ class GbkTables final {
         return k;
     }
 
+    // utf8_to_gbk() of a well-formed UTF-8 text without the UTF-16 step; false (out then
+    // unspecified) at the first ill-formed sequence, whose U+FFFD count only ICU decides.
+    bool encode_utf8(std::string_view input, std::string& out) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+        const std::size_t n = input.size();
+        out.resize(n);  // GBK never takes more bytes than UTF-8 for the same character
+        auto* target = reinterpret_cast<unsigned char*>(out.data());
+        auto* const target_start = target;
+        for (std::size_t i = 0; i < n;) {
+            if (bytes[i] < 0x80) {
+                *target++ = bytes[i++];
+                continue;
+            }
+            std::uint32_t cp = 0;
+            const std::size_t length = well_formed_length(bytes + i, n - i, cp);
+            if (length == 0) return false;
+            i += length;
+            if (cp > 0xFFFF) {
+                *target++ = '?';  // nothing beyond the BMP is in GBK
+                continue;
+            }
+            const std::uint16_t code = from_bmp_[cp];
+            if (code == kNothing) continue;
+            if (code == kNone) {
+                *target++ = '?';
+            } else if (code < 0x100) {
+                *target++ = static_cast<unsigned char>(code);
+            } else {
+                *target++ = static_cast<unsigned char>(code >> 8);
+                *target++ = static_cast<unsigned char>(code & 0xFF);
+            }
+        }
+        out.resize(static_cast<std::size_t>(target - target_start));
+        return true;
+    }
+
+    bool keeps_ascii_structure(std::string_view input) const {
+        if (!structure_check_usable_) return false;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+        const std::size_t n = input.size();
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // A lead byte is never a continuation byte, so every occurrence of one of the few
+        // lead bytes that can start a dropped character is the start of a sequence: no
+        // need to walk the text character by character.
+        __m128i leads[kMaxDroppedLeads] = {};
+        for (std::size_t k = 0; k < dropped_lead_count_; ++k)
+            leads[k] = _mm_set1_epi8(static_cast<char>(dropped_leads_[k]));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            __m128i hits = _mm_setzero_si128();
+            for (std::size_t k = 0; k < dropped_lead_count_; ++k)
+                hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, leads[k]));
+            for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1)
+                if (dropped_at(bytes, n, i + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
+        }
+#endif
+        for (; i < n; ++i)
+            if (is_dropped_lead_[bytes[i]] && dropped_at(bytes, n, i)) return false;
+        return true;
+    }
+
   private:
     // Never GBK codes: 0xFF is neither a lead nor a trail byte.
     static constexpr std::uint16_t kNone = 0xFFFF;     // not held: the default character
     static constexpr std::uint16_t kNothing = 0xFFFE;  // mapped to no bytes at all (U+00AD)
+    // More lead bytes than this and the structure check answers false for every text.
+    static constexpr std::size_t kMaxDroppedLeads = 8;
+
+    // The length of the well-formed UTF-8 sequence at bytes (Unicode's table of
+    // well-formed byte sequences) and its code point; 0 when it is ill-formed.
+    static std::size_t well_formed_length(const unsigned char* bytes, std::size_t available,
+                                          std::uint32_t& cp) {
+        const unsigned char b = bytes[0];
+        const auto continuation = [&](std::size_t k, unsigned char low, unsigned char high) {
+            return k < available && bytes[k] >= low && bytes[k] <= high;
+        };
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (!continuation(1, 0x80, 0xBF)) return 0;
+            cp = (b & 0x1Fu) << 6 | (bytes[1] & 0x3Fu);
+            return 2;
+        }
+        if (b >= 0xE0 && b <= 0xEF) {
+            const unsigned char low = b == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char high = b == 0xED ? 0x9F : 0xBF;
+            if (!continuation(1, low, high) || !continuation(2, 0x80, 0xBF)) return 0;
+            cp = (b & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
+            return 3;
+        }
+        if (b >= 0xF0 && b <= 0xF4) {
+            const unsigned char low = b == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = b == 0xF4 ? 0x8F : 0xBF;
+            if (!continuation(1, low, high) || !continuation(2, 0x80, 0xBF) || !continuation(3, 0x80, 0xBF))
+                return 0;
+            cp = (b & 0x07u) << 18 | (bytes[1] & 0x3Fu) << 12 | (bytes[2] & 0x3Fu) << 6 | (bytes[3] & 0x3Fu);
+            return 4;
+        }
+        return 0;
+    }
+
+    // Whether a well-formed character that GBK drops starts at bytes[i]. An ill-formed
+    // sequence becomes U+FFFD, which the build found safe.
+    bool dropped_at(const unsigned char* bytes, std::size_t n, std::size_t i) const {
+        std::uint32_t cp = 0;
+        if (well_formed_length(bytes + i, n - i, cp) == 0 || cp > 0xFFFF) return false;
+        return (unsafe_[cp >> 6] >> (cp & 63) & 1) != 0;
+    }
+
+    // Whether the GBK round trip of u (to GBK and decoded again) keeps the pattern-visible
+    // shape: one character that is not ASCII or the default "?", in step with the bytes.
+    // A character a pattern ignoring case could take for an ASCII letter is unsafe too.
+    bool round_trip_is_opaque(std::uint32_t u) const {
+        const std::uint16_t code = from_bmp_[u];
+        if (code == kNone) return true;
+        if (code == kNothing) return false;
+        char16_t back = 0;
+        if (code < 0x100)
+            back = singles_[code];
+        else if ((code >> 8) >= 0x81 && (code >> 8) <= 0xFE)
+            back = pairs_[((code >> 8) - 0x81) * 256 + (code & 0xFF)];
+        const bool ascii_like =
+            back < 0x80 || back == 0x017F || back == 0x212A || back == 0x0130 || back == 0x0131;
+        return back != 0 && !ascii_like;
+    }
+
+    void build_structure_check() {
+        unsafe_.fill(0);
+        std::array<bool, 256> leads{};
+        for (std::uint32_t u = 0x80; u < 0x10000; ++u) {
+            if ((u >= 0xD800 && u <= 0xDFFF) || round_trip_is_opaque(u)) continue;
+            unsafe_[u >> 6] |= std::uint64_t{1} << (u & 63);
+            leads[u < 0x800 ? 0xC0 | (u >> 6) : 0xE0 | (u >> 12)] = true;
+        }
+        dropped_lead_count_ = 0;
+        for (std::size_t b = 0; b < leads.size(); ++b) {
+            if (!leads[b]) continue;
+            is_dropped_lead_[b] = true;
+            if (dropped_lead_count_ < kMaxDroppedLeads)
+                dropped_leads_[dropped_lead_count_] = static_cast<unsigned char>(b);
+            ++dropped_lead_count_;
+        }
+        structure_check_usable_ = dropped_lead_count_ <= kMaxDroppedLeads && round_trip_is_opaque(0xFFFD);
+    }
 
     template <typename Offset>
     std::size_t decode_into(std::string_view input, char16_t* out, Offset* offsets) const {
@@ -287,12 +430,20 @@ class GbkTables final {
                 tables->from_bmp_[u] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
                                                                   static_cast<unsigned char>(bytes[1]));
         }
+        tables->build_structure_check();
         return tables;
     }
 
     std::array<char16_t, 256> singles_{};
     std::array<char16_t, 126 * 256> pairs_{};  // 0: no character
     std::array<std::uint16_t, 65536> from_bmp_{};
+    // The BMP characters whose round trip is not opaque (see round_trip_is_opaque), one bit
+    // each, and the UTF-8 lead bytes that start them.
+    std::array<std::uint64_t, 1024> unsafe_{};
+    std::array<bool, 256> is_dropped_lead_{};
+    std::array<unsigned char, kMaxDroppedLeads> dropped_leads_{};
+    std::size_t dropped_lead_count_ = 0;
+    bool structure_check_usable_ = false;
 };
 
 std::u16string decode(std::string_view input, CodePage page, std::vector<std::int32_t>* offsets) {
@@ -403,7 +554,16 @@ std::optional<std::string> map_gbk_to_simplified(std::string_view gbk_text) {
 }
 
 std::string utf8_to_gbk(std::string_view utf8_text) {
+    if (const GbkTables* tables = GbkTables::instance()) {
+        std::string out;
+        if (tables->encode_utf8(utf8_text, out)) return out;
+    }
     return wide_to_multibyte(multibyte_to_wide(utf8_text, CodePage::Utf8), CodePage::Gbk);
+}
+
+bool gbk_keeps_ascii_structure(std::string_view utf8_text) {
+    const GbkTables* tables = GbkTables::instance();
+    return tables && tables->keeps_ascii_structure(utf8_text);
 }
 
 std::string gbk_to_utf8(std::string_view gbk_text) {
