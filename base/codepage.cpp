@@ -17,6 +17,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TOLVANI_AVX2_SCAN 1
+#endif
 
 #include "base/log.h"
 
@@ -245,6 +249,9 @@ class GbkTables final {
         const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
         const std::size_t n = input.size();
         std::size_t i = 0;
+#if defined(TOLVANI_AVX2_SCAN)
+        if (avx2_ && !scan_avx2(bytes, n, i)) return false;
+#endif
 #if defined(__SSE2__)
         // A lead byte is never a continuation byte, so every occurrence of one of the few
         // lead bytes that can start a dropped character is the start of a sequence: no
@@ -329,6 +336,33 @@ class GbkTables final {
         return back != 0 && !ascii_like;
     }
 
+#if defined(TOLVANI_AVX2_SCAN)
+    // The lead-byte check 32 bytes at a time: a byte is a dropped character's lead when the
+    // bit of its high nibble is set in the entry of its low nibble (one table lookup each).
+    // Scans whole blocks from i on and leaves i after the last one.
+    __attribute__((target("avx2"))) bool scan_avx2(const unsigned char* bytes, std::size_t n,
+                                                   std::size_t& i) const {
+        const __m256i low_table = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(low_nibble_bits_.data())));
+        const __m256i high_table = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(high_nibble_bits_.data())));
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        const __m256i zero = _mm256_setzero_si256();
+        for (; i + 32 <= n; i += 32) {
+            const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+            const __m256i low = _mm256_shuffle_epi8(low_table, _mm256_and_si256(chunk, nibble));
+            const __m256i high =
+                _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(chunk, 4), nibble));
+            const __m256i hits = _mm256_and_si256(low, high);
+            if (_mm256_testz_si256(hits, hits)) continue;
+            auto mask = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hits, zero)));
+            for (; mask != 0; mask &= mask - 1)
+                if (dropped_at(bytes, n, i + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
+        }
+        return true;
+    }
+#endif
+
     void build_structure_check() {
         unsafe_.fill(0);
         std::array<bool, 256> leads{};
@@ -341,11 +375,18 @@ class GbkTables final {
         for (std::size_t b = 0; b < leads.size(); ++b) {
             if (!leads[b]) continue;
             is_dropped_lead_[b] = true;
+            // Lead bytes are 0xC0-0xF7: four high nibbles, one bit each.
+            const auto bit = static_cast<unsigned char>(1u << ((b >> 4) - 0xC));
+            high_nibble_bits_[b >> 4] = bit;
+            low_nibble_bits_[b & 15] = static_cast<unsigned char>(low_nibble_bits_[b & 15] | bit);
             if (dropped_lead_count_ < kMaxDroppedLeads)
                 dropped_leads_[dropped_lead_count_] = static_cast<unsigned char>(b);
             ++dropped_lead_count_;
         }
         structure_check_usable_ = dropped_lead_count_ <= kMaxDroppedLeads && round_trip_is_opaque(0xFFFD);
+#if defined(TOLVANI_AVX2_SCAN)
+        avx2_ = __builtin_cpu_supports("avx2") != 0;
+#endif
     }
 
     template <typename Offset>
@@ -443,6 +484,9 @@ class GbkTables final {
     std::array<bool, 256> is_dropped_lead_{};
     std::array<unsigned char, kMaxDroppedLeads> dropped_leads_{};
     std::size_t dropped_lead_count_ = 0;
+    std::array<unsigned char, 16> low_nibble_bits_{};
+    std::array<unsigned char, 16> high_nibble_bits_{};
+    bool avx2_ = false;
     bool structure_check_usable_ = false;
 };
 

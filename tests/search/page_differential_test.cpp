@@ -275,11 +275,12 @@ TEST(PageDifferential, StructureCheckAgreesWithTheRoundTrip) {
     int dropped = 0;
     for (char32_t c = 0x80; c < 0x10000; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
-        // At every position in a block of 16 bytes and across two of them.
-        const std::size_t before = c % 17;
-        const std::string text = std::string(before, 'a') + utf8(c) + std::string(20, 'b');
+        // At every position in a block of 16 or 32 bytes, across two of them and after them.
+        const std::size_t before = c % 71;
+        const std::string text = std::string(before, 'a') + utf8(c) + std::string(c % 3 == 0 ? 1 : 40, 'b');
         const std::u16string back = multibyte_to_wide(utf8_to_gbk(text), CodePage::Gbk);
-        const std::u16string expected_around = std::u16string(before, u'a') + u'?' + std::u16string(20, u'b');
+        const std::u16string expected_around =
+            std::u16string(before, u'a') + u'?' + std::u16string(c % 3 == 0 ? 1 : 40, u'b');
         const char16_t kept = back.size() == expected_around.size() ? back[before] : 0;
         std::u16string around = back;
         if (kept != 0) around[before] = u'?';
