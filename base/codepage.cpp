@@ -490,6 +490,30 @@ class GbkTables final {
     bool structure_check_usable_ = false;
 };
 
+// UTF-8 of a text without surrogates, as ICU's converter writes it; nullopt when there is
+// a surrogate (the GBK decoder never gives one).
+std::optional<std::string> bmp_to_utf8(std::u16string_view input) {
+    std::string out(input.size() * 3, '\0');
+    auto* target = reinterpret_cast<unsigned char*>(out.data());
+    auto* const target_start = target;
+    for (const char16_t unit : input) {
+        if (unit < 0x80) {
+            *target++ = static_cast<unsigned char>(unit);
+        } else if (unit < 0x800) {
+            *target++ = static_cast<unsigned char>(0xC0 | unit >> 6);
+            *target++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return std::nullopt;
+        } else {
+            *target++ = static_cast<unsigned char>(0xE0 | unit >> 12);
+            *target++ = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
+            *target++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        }
+    }
+    out.resize(static_cast<std::size_t>(target - target_start));
+    return out;
+}
+
 std::u16string decode(std::string_view input, CodePage page, std::vector<std::int32_t>* offsets) {
     if (page == CodePage::Gbk) {
         if (const GbkTables* tables = GbkTables::instance()) {
@@ -611,7 +635,9 @@ bool gbk_keeps_ascii_structure(std::string_view utf8_text) {
 }
 
 std::string gbk_to_utf8(std::string_view gbk_text) {
-    return wide_to_multibyte(multibyte_to_wide(gbk_text, CodePage::Gbk), CodePage::Utf8);
+    const std::u16string wide = multibyte_to_wide(gbk_text, CodePage::Gbk);
+    if (std::optional<std::string> direct = bmp_to_utf8(wide)) return std::move(*direct);
+    return wide_to_multibyte(wide, CodePage::Utf8);
 }
 
 }  // namespace tolvani

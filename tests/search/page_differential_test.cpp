@@ -269,6 +269,29 @@ TEST(PageDifferential, Utf8ToGbkMatchesTheWayThroughUtf16) {
     }
 }
 
+// What the command line prints: the direct GBK to UTF-8 way against the way through ICU's
+// UTF-8 converter, on every GBK code and on random bytes.
+TEST(PageDifferential, GbkToUtf8MatchesTheWayThroughIcu) {
+    const auto through_icu = [](std::string_view text) {
+        return wide_to_multibyte(multibyte_to_wide(text, CodePage::Gbk), CodePage::Utf8);
+    };
+    std::string every_code;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0x00; trail <= 0xFF; ++trail) {
+            const std::string code{static_cast<char>(lead), static_cast<char>(trail), 'a'};
+            ASSERT_EQ(gbk_to_utf8(code), through_icu(code)) << lead << " " << trail;
+            every_code += code;
+        }
+    }
+    EXPECT_EQ(gbk_to_utf8(every_code), through_icu(every_code));
+    std::mt19937 random(11);
+    for (int n = 0; n < 2000; ++n) {
+        std::string bytes(static_cast<std::size_t>(random() % 64), '\0');
+        for (char& b : bytes) b = static_cast<char>(random());
+        ASSERT_EQ(gbk_to_utf8(bytes), through_icu(bytes)) << n;
+    }
+}
+
 // The structure check on every BMP character between two ASCII letters, against the GBK
 // round trip itself.
 TEST(PageDifferential, StructureCheckAgreesWithTheRoundTrip) {
