@@ -430,6 +430,61 @@ class GbkTables final {
         return written;
     }
 
+    // Records the characters the converter cannot hold and lets it go on without them. The
+    // stop callback decides first, as it does for one character at a time: it lets the
+    // invisible ones go without a trace.
+    static void note_unmappable(const void* context, UConverterFromUnicodeArgs* args, const UChar* units,
+                                int32_t length, UChar32 code_point, UConverterCallbackReason reason,
+                                UErrorCode* status) {
+        if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+        UCNV_FROM_U_CALLBACK_STOP(nullptr, args, units, length, code_point, reason, status);
+        if (U_SUCCESS(*status)) return;
+        auto* unmappable = static_cast<std::vector<bool>*>(const_cast<void*>(context));
+        if (code_point >= 0 && static_cast<std::size_t>(code_point) < unmappable->size())
+            (*unmappable)[static_cast<std::size_t>(code_point)] = true;
+        *status = U_ZERO_ERROR;
+    }
+
+    // Every BMP character but the surrogates through the converter in one call; the offsets
+    // tell which character each byte came from. A character with no bytes that the
+    // converter did not report is one it drops (U+00AD and other invisible ones). The
+    // converter keeps no state between characters, so this is what one call per character
+    // gives, at a fraction of the start-up time.
+    bool build_from_bmp(UConverter* conv) {
+        std::vector<UChar> units;
+        units.reserve(0x10000);
+        for (std::uint32_t u = 0; u < 0x10000; ++u)
+            if (u < 0xD800 || u > 0xDFFF) units.push_back(static_cast<UChar>(u));
+        std::vector<char> bytes(units.size() * 4);
+        std::vector<int32_t> offsets(bytes.size());
+        std::vector<bool> unmappable(0x10000);
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_resetFromUnicode(conv);
+        ucnv_setFromUCallBack(conv, note_unmappable, &unmappable, nullptr, nullptr, &status);
+        char* target = bytes.data();
+        const UChar* source = units.data();
+        ucnv_fromUnicode(conv, &target, bytes.data() + bytes.size(), &source, units.data() + units.size(),
+                         offsets.data(), true, &status);
+        if (U_FAILURE(status) || source != units.data() + units.size()) return false;
+        std::vector<std::uint8_t> lengths(units.size());
+        std::vector<std::uint16_t> codes(units.size());
+        const auto written = static_cast<std::size_t>(target - bytes.data());
+        for (std::size_t k = 0; k < written; ++k) {
+            const auto j = static_cast<std::size_t>(offsets[k]);
+            if (j >= units.size()) return false;
+            codes[j] = static_cast<std::uint16_t>(codes[j] << 8 | static_cast<unsigned char>(bytes[k]));
+            ++lengths[j];
+        }
+        from_bmp_.fill(kNone);
+        for (std::size_t j = 0; j < units.size(); ++j) {
+            const UChar u = units[j];
+            if (unmappable[u]) continue;
+            if (lengths[j] == 0) from_bmp_[u] = kNothing;
+            if (lengths[j] == 1 || lengths[j] == 2) from_bmp_[u] = codes[j];
+        }
+        return true;
+    }
+
     static std::unique_ptr<GbkTables> build() {
         UErrorCode status = U_ZERO_ERROR;
         const ConverterPtr conv(ucnv_open(converter_name(CodePage::Gbk), &status));
@@ -454,23 +509,7 @@ class GbkTables final {
                     tables->pairs_[(b - 0x81) * 256 + t] = static_cast<char16_t>(units[0]);
             }
         }
-        for (std::uint32_t u = 0; u < 0x10000; ++u) {
-            tables->from_bmp_[u] = kNone;
-            if (u >= 0xD800 && u <= 0xDFFF) continue;
-            const UChar unit = static_cast<UChar>(u);
-            char bytes[8];
-            status = U_ZERO_ERROR;
-            ucnv_resetFromUnicode(conv.get());
-            const int32_t n = ucnv_fromUChars(conv.get(), bytes, sizeof bytes, &unit, 1, &status);
-            if (U_FAILURE(status)) continue;
-            if (n == 0)
-                tables->from_bmp_[u] = kNothing;
-            else if (n == 1)
-                tables->from_bmp_[u] = static_cast<unsigned char>(bytes[0]);
-            else if (n == 2)
-                tables->from_bmp_[u] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
-                                                                  static_cast<unsigned char>(bytes[1]));
-        }
+        if (!tables->build_from_bmp(conv.get())) return nullptr;
         tables->build_structure_check();
         return tables;
     }
