@@ -15,32 +15,13 @@
 #include "base/codepage.h"
 #include "base/encoding.h"
 #include "base/text.h"
-#include "regex/regex_object.h"
 #include "search/result_page.h"
-#include "state/service_table.h"
+#include "tests/support/whole_page_reader.h"
 
 namespace tolvani {
 namespace {
 
-// The straightforward way, kept here as the reference the reader is held to.
-std::vector<FoundResult> read_whole_page_in_gbk(std::string_view page) {
-    RegexObject results;
-    RegexObject share_link;
-    results.execute(kResultPattern, utf8_to_gbk_until_zero(page));
-    std::vector<FoundResult> found;
-    for (int j = 1; j <= results.match_count(); ++j) {
-        Text link = results.submatch_text(j, 2);
-        if (find_text(link, "uk=") != -1) {
-            share_link.execute(kShareLinkPattern, link);
-            if (share_link.submatch_count() != 0)
-                link = "http://" + std::string(kBaiduShareHost) +
-                       "/share/link?uk=" + share_link.submatch_text(1, 2) +
-                       "&shareid=" + share_link.submatch_text(1, 1);
-        }
-        found.push_back({strip_highlight_marks(results.submatch_text(j, 1)), unescape_ampersands(link)});
-    }
-    return found;
-}
+using test::read_whole_page_in_gbk;
 
 // Compares the reader with the reference on one page; true when the rows are the same.
 bool same_rows(ResultPageReader& reader, const std::string& page, const std::string& name) {
