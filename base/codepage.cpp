@@ -210,6 +210,47 @@ class GbkTables final {
 
     // utf8_to_gbk() of a well-formed UTF-8 text without the UTF-16 step; false (out then
     // unspecified) at the first ill-formed sequence, whose U+FFFD count only ICU decides.
+    // gbk_to_utf8() of input appended to out, decoding as decode() does and writing UTF-8
+    // as ICU's converter does, without the UTF-16 step; false (out then unspecified) should
+    // a table give a surrogate, which it never does.
+    bool decode_to_utf8(std::string_view input, std::string& out) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+        const std::size_t n = input.size();
+        const std::size_t start = out.size();
+        out.resize(start + n * 3);  // three UTF-8 bytes a GBK byte at most (U+FFFD for one)
+        auto* target = reinterpret_cast<unsigned char*>(out.data()) + start;
+        auto* const target_start = target;
+        for (std::size_t i = 0; i < n;) {
+            const unsigned char b = bytes[i];
+            char16_t unit = 0;
+            if (b < 0x80) {
+                *target++ = b;
+                ++i;
+                continue;
+            }
+            if (b >= 0x81 && b <= 0xFE) {
+                const char16_t u = i + 1 < n ? pairs_[(b - 0x81) * 256 + bytes[i + 1]] : u'\0';
+                unit = u ? u : u'\uFFFD';
+                i += u ? 2 : 1;
+            } else {
+                unit = singles_[b];
+                ++i;
+            }
+            if (unit < 0x800) {
+                *target++ = static_cast<unsigned char>(0xC0 | unit >> 6);
+                *target++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+            } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+                return false;
+            } else {
+                *target++ = static_cast<unsigned char>(0xE0 | unit >> 12);
+                *target++ = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
+                *target++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+            }
+        }
+        out.resize(start + static_cast<std::size_t>(target - target_start));
+        return true;
+    }
+
     bool encode_utf8(std::string_view input, std::string& out) const {
         const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
         const std::size_t n = input.size();
@@ -674,9 +715,22 @@ bool gbk_keeps_ascii_structure(std::string_view utf8_text) {
 }
 
 std::string gbk_to_utf8(std::string_view gbk_text) {
+    std::string out;
+    append_gbk_as_utf8(out, gbk_text);
+    return out;
+}
+
+void append_gbk_as_utf8(std::string& out, std::string_view gbk_text) {
+    const std::size_t start = out.size();
+    if (const GbkTables* tables = GbkTables::instance()) {
+        if (tables->decode_to_utf8(gbk_text, out)) return;
+        out.resize(start);
+    }
     const std::u16string wide = multibyte_to_wide(gbk_text, CodePage::Gbk);
-    if (std::optional<std::string> direct = bmp_to_utf8(wide)) return std::move(*direct);
-    return wide_to_multibyte(wide, CodePage::Utf8);
+    if (std::optional<std::string> direct = bmp_to_utf8(wide))
+        out += *direct;
+    else
+        out += wide_to_multibyte(wide, CodePage::Utf8);
 }
 
 }  // namespace tolvani

@@ -34,6 +34,8 @@ std::optional<std::string> map_gbk_to_simplified(std::string_view gbk);
 // The sources are UTF-8, so a Chinese literal reaches the logic as utf8_to_gbk("...").
 std::string utf8_to_gbk(std::string_view utf8_text);
 std::string gbk_to_utf8(std::string_view gbk_text);
+// gbk_to_utf8(gbk_text) appended to out, for writers that put many texts in one buffer.
+void append_gbk_as_utf8(std::string& out, std::string_view gbk_text);
 
 // Whether utf8_to_gbk() keeps the ASCII of utf8_text where it was: decoded again, the GBK
 // text is utf8_text with each non-ASCII character (and each invalid sequence) replaced by

@@ -62,17 +62,29 @@ std::string tsv_field(std::string_view text) {
     return out;
 }
 
+// tsv_field(gbk_to_utf8(text)) appended to out without the copies.
+void append_tsv_field(std::string& out, std::string_view gbk_text) {
+    const std::size_t start = out.size();
+    append_gbk_as_utf8(out, gbk_text);
+    for (std::size_t k = start; k < out.size(); ++k)
+        if (out[k] == '\t' || out[k] == '\n' || out[k] == '\r') out[k] = ' ';
+}
+
 // Appends the row's line to out.
 void format_result(std::string& out, Format format, const ResultRow& row) {
-    const std::string number = gbk_to_utf8(row.number);
-    const std::string title = gbk_to_utf8(row.title);
-    const std::string link = gbk_to_utf8(row.link);
     if (format == Format::Json) {
+        const std::string number = gbk_to_utf8(row.number);
         out += "{\"number\":";
         out += number.empty() ? "null" : number;
-        out += ",\"title\":" + json_string(title) + ",\"link\":" + json_string(link) + "}\n";
+        out += ",\"title\":" + json_string(gbk_to_utf8(row.title)) +
+               ",\"link\":" + json_string(gbk_to_utf8(row.link)) + "}\n";
     } else {
-        out += tsv_field(number) + '\t' + tsv_field(title) + '\t' + tsv_field(link) + '\n';
+        append_tsv_field(out, row.number);
+        out += '\t';
+        append_tsv_field(out, row.title);
+        out += '\t';
+        append_tsv_field(out, row.link);
+        out += '\n';
     }
 }
 
