@@ -93,7 +93,7 @@ struct CliRun {
 };
 
 // tolvani-cli search abc --all --pages 5 against the server; its output read from a pipe.
-CliRun run_cli(const std::string& host) {
+CliRun run_cli(const char* program, const std::string& host) {
     CliRun run;
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return run;
@@ -107,7 +107,7 @@ CliRun run_cli(const std::string& host) {
         dup2(pipe_fds[1], STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
         close(pipe_fds[0]);
-        execl(TOLVANI_CLI_PATH, "tolvani-cli", "search", "abc", "--all", "--pages", pages.c_str(),
+        execl(program, "tolvani-cli", "search", "abc", "--all", "--pages", pages.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -129,7 +129,9 @@ CliRun run_cli(const std::string& host) {
 
 }  // namespace
 
-int main() {
+// An argument names another tolvani-cli to measure (an older build, say).
+int main(int argc, char** argv) {
+    const char* const program = argc > 1 ? argv[1] : TOLVANI_CLI_PATH;
     setenv("no_proxy", "*", 1);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     std::vector<tolvani::test::NginxServer::File> files;
@@ -153,7 +155,7 @@ int main() {
     for (int r = 0; r < kRuns; ++r) {
         bytes = 0;
         bare = std::min(bare, bare_libcurl(urls, bytes));
-        const CliRun run = run_cli(host);
+        const CliRun run = run_cli(program, host);
         if (!run.ok || run.lines != tolvani::kServiceCount * kPages * kResults) {
             std::fprintf(stderr, "tolvani-cli failed or printed %ld rows\n", run.lines);
             return 1;
