@@ -2,12 +2,58 @@
 
 #include "base/codepage.h"
 #include "base/encoding.h"
+#include "base/text.h"
 #include "base/text_extract.h"
 #include "state/service_table.h"
 
 namespace tolvani {
 
+namespace {
+
+constexpr std::string_view kHighlightMarks[] = {"<em>", "</em>", "<!--red_end-->", "<!--red_beg-->"};
+
+// The length of the highlight mark (letters in any case) at text[at], 0 when none starts there.
+std::size_t mark_length_at(std::string_view text, std::size_t at) {
+    for (const std::string_view mark : kHighlightMarks) {
+        if (text.size() - at < mark.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; same && k < mark.size(); ++k) {
+            const auto c = static_cast<unsigned char>(text[at + k]);
+            same = (c >= 'A' && c <= 'Z' ? c + 32 : c) == static_cast<unsigned char>(mark[k]);
+        }
+        if (same) return mark.size();
+    }
+    return 0;
+}
+
+// Every mark taken out in one walk over the characters. Each mark holds one "<", its first
+// byte, so no two marks in the title overlap and taking one out leaves the characters after
+// it where they were: the four passes take out the same marks, and only what taking them out
+// joins into a new mark could differ. nullopt when what is left holds a mark.
+std::optional<Text> strip_marks_in_one_walk(std::string_view title) {
+    title = title.substr(0, title.find('\0'));
+    Text out;
+    out.reserve(title.size());
+    for (std::size_t i = 0; i < title.size();) {
+        if (title[i] == '<') {
+            if (const std::size_t length = mark_length_at(title, i)) {
+                i += length;
+                continue;
+            }
+        }
+        const auto length = static_cast<std::size_t>(gbk_char_length(title, i));
+        out.append(title.substr(i, length));
+        i += length;
+    }
+    for (std::size_t i = 0; i < out.size(); i += static_cast<std::size_t>(gbk_char_length(out, i)))
+        if (out[i] == '<' && mark_length_at(out, i) != 0) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
 Text strip_highlight_marks(std::string_view title) {
+    if (std::optional<Text> stripped = strip_marks_in_one_walk(title)) return std::move(*stripped);
     return replace_five(title, {{"<em>", ""}, {"</em>", ""}, {"<!--red_end-->", ""}, {"<!--red_beg-->", ""}});
 }
 
