@@ -426,6 +426,7 @@ class GbkTables final {
         }
         structure_check_usable_ = dropped_lead_count_ <= kMaxDroppedLeads && round_trip_is_opaque(0xFFFD);
 #if defined(TOLVANI_AVX2_SCAN)
+        __builtin_cpu_init();  // the tables may be built from a static constructor
         avx2_ = __builtin_cpu_supports("avx2") != 0;
 #endif
     }
