@@ -14,6 +14,14 @@
 #include <opencc/Lexicon.hpp>
 #include <opencc/MarisaDict.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TOLVANI_AVX2_SCAN 1
+#endif
+
 #include "base/log.h"
 
 namespace tolvani {
@@ -200,10 +208,228 @@ class GbkTables final {
         return k;
     }
 
+    // utf8_to_gbk() of a well-formed UTF-8 text without the UTF-16 step; false (out then
+    // unspecified) at the first ill-formed sequence, whose U+FFFD count only ICU decides.
+    // gbk_to_utf8() of input appended to out, decoding as decode() does and writing UTF-8
+    // as ICU's converter does, without the UTF-16 step; false (out then unspecified) should
+    // a table give a surrogate, which it never does.
+    bool decode_to_utf8(std::string_view input, std::string& out) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+        const std::size_t n = input.size();
+        const std::size_t start = out.size();
+        out.resize(start + n * 3);  // three UTF-8 bytes a GBK byte at most (U+FFFD for one)
+        auto* target = reinterpret_cast<unsigned char*>(out.data()) + start;
+        auto* const target_start = target;
+        for (std::size_t i = 0; i < n;) {
+            const unsigned char b = bytes[i];
+            char16_t unit = 0;
+            if (b < 0x80) {
+                *target++ = b;
+                ++i;
+                continue;
+            }
+            if (b >= 0x81 && b <= 0xFE) {
+                const char16_t u = i + 1 < n ? pairs_[(b - 0x81) * 256 + bytes[i + 1]] : u'\0';
+                unit = u ? u : u'\uFFFD';
+                i += u ? 2 : 1;
+            } else {
+                unit = singles_[b];
+                ++i;
+            }
+            if (unit < 0x800) {
+                *target++ = static_cast<unsigned char>(0xC0 | unit >> 6);
+                *target++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+            } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+                return false;
+            } else {
+                *target++ = static_cast<unsigned char>(0xE0 | unit >> 12);
+                *target++ = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
+                *target++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+            }
+        }
+        out.resize(start + static_cast<std::size_t>(target - target_start));
+        return true;
+    }
+
+    bool encode_utf8(std::string_view input, std::string& out) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+        const std::size_t n = input.size();
+        out.resize(n);  // GBK never takes more bytes than UTF-8 for the same character
+        auto* target = reinterpret_cast<unsigned char*>(out.data());
+        auto* const target_start = target;
+        for (std::size_t i = 0; i < n;) {
+            if (bytes[i] < 0x80) {
+                *target++ = bytes[i++];
+                continue;
+            }
+            std::uint32_t cp = 0;
+            const std::size_t length = well_formed_length(bytes + i, n - i, cp);
+            if (length == 0) return false;
+            i += length;
+            if (cp > 0xFFFF) {
+                *target++ = '?';  // nothing beyond the BMP is in GBK
+                continue;
+            }
+            const std::uint16_t code = from_bmp_[cp];
+            if (code == kNothing) continue;
+            if (code == kNone) {
+                *target++ = '?';
+            } else if (code < 0x100) {
+                *target++ = static_cast<unsigned char>(code);
+            } else {
+                *target++ = static_cast<unsigned char>(code >> 8);
+                *target++ = static_cast<unsigned char>(code & 0xFF);
+            }
+        }
+        out.resize(static_cast<std::size_t>(target - target_start));
+        return true;
+    }
+
+    bool keeps_ascii_structure(std::string_view input) const {
+        if (!structure_check_usable_) return false;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+        const std::size_t n = input.size();
+        std::size_t i = 0;
+#if defined(TOLVANI_AVX2_SCAN)
+        if (avx2_ && !scan_avx2(bytes, n, i)) return false;
+#endif
+#if defined(__SSE2__)
+        // A lead byte is never a continuation byte, so every occurrence of one of the few
+        // lead bytes that can start a dropped character is the start of a sequence: no
+        // need to walk the text character by character.
+        __m128i leads[kMaxDroppedLeads] = {};
+        for (std::size_t k = 0; k < dropped_lead_count_; ++k)
+            leads[k] = _mm_set1_epi8(static_cast<char>(dropped_leads_[k]));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            __m128i hits = _mm_setzero_si128();
+            for (std::size_t k = 0; k < dropped_lead_count_; ++k)
+                hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, leads[k]));
+            for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1)
+                if (dropped_at(bytes, n, i + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
+        }
+#endif
+        for (; i < n; ++i)
+            if (is_dropped_lead_[bytes[i]] && dropped_at(bytes, n, i)) return false;
+        return true;
+    }
+
   private:
     // Never GBK codes: 0xFF is neither a lead nor a trail byte.
     static constexpr std::uint16_t kNone = 0xFFFF;     // not held: the default character
     static constexpr std::uint16_t kNothing = 0xFFFE;  // mapped to no bytes at all (U+00AD)
+    // More lead bytes than this and the structure check answers false for every text.
+    static constexpr std::size_t kMaxDroppedLeads = 8;
+
+    // The length of the well-formed UTF-8 sequence at bytes (Unicode's table of
+    // well-formed byte sequences) and its code point; 0 when it is ill-formed.
+    static std::size_t well_formed_length(const unsigned char* bytes, std::size_t available,
+                                          std::uint32_t& cp) {
+        const unsigned char b = bytes[0];
+        const auto continuation = [&](std::size_t k, unsigned char low, unsigned char high) {
+            return k < available && bytes[k] >= low && bytes[k] <= high;
+        };
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (!continuation(1, 0x80, 0xBF)) return 0;
+            cp = (b & 0x1Fu) << 6 | (bytes[1] & 0x3Fu);
+            return 2;
+        }
+        if (b >= 0xE0 && b <= 0xEF) {
+            const unsigned char low = b == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char high = b == 0xED ? 0x9F : 0xBF;
+            if (!continuation(1, low, high) || !continuation(2, 0x80, 0xBF)) return 0;
+            cp = (b & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
+            return 3;
+        }
+        if (b >= 0xF0 && b <= 0xF4) {
+            const unsigned char low = b == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = b == 0xF4 ? 0x8F : 0xBF;
+            if (!continuation(1, low, high) || !continuation(2, 0x80, 0xBF) || !continuation(3, 0x80, 0xBF))
+                return 0;
+            cp = (b & 0x07u) << 18 | (bytes[1] & 0x3Fu) << 12 | (bytes[2] & 0x3Fu) << 6 | (bytes[3] & 0x3Fu);
+            return 4;
+        }
+        return 0;
+    }
+
+    // Whether a well-formed character that GBK drops starts at bytes[i]. An ill-formed
+    // sequence becomes U+FFFD, which the build found safe.
+    bool dropped_at(const unsigned char* bytes, std::size_t n, std::size_t i) const {
+        std::uint32_t cp = 0;
+        if (well_formed_length(bytes + i, n - i, cp) == 0 || cp > 0xFFFF) return false;
+        return (unsafe_[cp >> 6] >> (cp & 63) & 1) != 0;
+    }
+
+    // Whether the GBK round trip of u (to GBK and decoded again) keeps the pattern-visible
+    // shape: one character that is not ASCII or the default "?", in step with the bytes.
+    // A character a pattern ignoring case could take for an ASCII letter is unsafe too.
+    bool round_trip_is_opaque(std::uint32_t u) const {
+        const std::uint16_t code = from_bmp_[u];
+        if (code == kNone) return true;
+        if (code == kNothing) return false;
+        char16_t back = 0;
+        if (code < 0x100)
+            back = singles_[code];
+        else if ((code >> 8) >= 0x81 && (code >> 8) <= 0xFE)
+            back = pairs_[((code >> 8) - 0x81) * 256 + (code & 0xFF)];
+        const bool ascii_like =
+            back < 0x80 || back == 0x017F || back == 0x212A || back == 0x0130 || back == 0x0131;
+        return back != 0 && !ascii_like;
+    }
+
+#if defined(TOLVANI_AVX2_SCAN)
+    // The lead-byte check 32 bytes at a time: a byte is a dropped character's lead when the
+    // bit of its high nibble is set in the entry of its low nibble (one table lookup each).
+    // Scans whole blocks from i on and leaves i after the last one.
+    __attribute__((target("avx2"))) bool scan_avx2(const unsigned char* bytes, std::size_t n,
+                                                   std::size_t& i) const {
+        const __m256i low_table = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(low_nibble_bits_.data())));
+        const __m256i high_table = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(high_nibble_bits_.data())));
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        const __m256i zero = _mm256_setzero_si256();
+        for (; i + 32 <= n; i += 32) {
+            const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+            const __m256i low = _mm256_shuffle_epi8(low_table, _mm256_and_si256(chunk, nibble));
+            const __m256i high =
+                _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(chunk, 4), nibble));
+            const __m256i hits = _mm256_and_si256(low, high);
+            if (_mm256_testz_si256(hits, hits)) continue;
+            auto mask = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hits, zero)));
+            for (; mask != 0; mask &= mask - 1)
+                if (dropped_at(bytes, n, i + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
+        }
+        return true;
+    }
+#endif
+
+    void build_structure_check() {
+        unsafe_.fill(0);
+        std::array<bool, 256> leads{};
+        for (std::uint32_t u = 0x80; u < 0x10000; ++u) {
+            if ((u >= 0xD800 && u <= 0xDFFF) || round_trip_is_opaque(u)) continue;
+            unsafe_[u >> 6] |= std::uint64_t{1} << (u & 63);
+            leads[u < 0x800 ? 0xC0 | (u >> 6) : 0xE0 | (u >> 12)] = true;
+        }
+        dropped_lead_count_ = 0;
+        for (std::size_t b = 0; b < leads.size(); ++b) {
+            if (!leads[b]) continue;
+            is_dropped_lead_[b] = true;
+            // Lead bytes are 0xC0-0xF7: four high nibbles, one bit each.
+            const auto bit = static_cast<unsigned char>(1u << ((b >> 4) - 0xC));
+            high_nibble_bits_[b >> 4] = bit;
+            low_nibble_bits_[b & 15] = static_cast<unsigned char>(low_nibble_bits_[b & 15] | bit);
+            if (dropped_lead_count_ < kMaxDroppedLeads)
+                dropped_leads_[dropped_lead_count_] = static_cast<unsigned char>(b);
+            ++dropped_lead_count_;
+        }
+        structure_check_usable_ = dropped_lead_count_ <= kMaxDroppedLeads && round_trip_is_opaque(0xFFFD);
+#if defined(TOLVANI_AVX2_SCAN)
+        __builtin_cpu_init();  // the tables may be built from a static constructor
+        avx2_ = __builtin_cpu_supports("avx2") != 0;
+#endif
+    }
 
     template <typename Offset>
     std::size_t decode_into(std::string_view input, char16_t* out, Offset* offsets) const {
@@ -246,6 +472,61 @@ class GbkTables final {
         return written;
     }
 
+    // Records the characters the converter cannot hold and lets it go on without them. The
+    // stop callback decides first, as it does for one character at a time: it lets the
+    // invisible ones go without a trace.
+    static void note_unmappable(const void* context, UConverterFromUnicodeArgs* args, const UChar* units,
+                                int32_t length, UChar32 code_point, UConverterCallbackReason reason,
+                                UErrorCode* status) {
+        if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+        UCNV_FROM_U_CALLBACK_STOP(nullptr, args, units, length, code_point, reason, status);
+        if (U_SUCCESS(*status)) return;
+        auto* unmappable = static_cast<std::vector<bool>*>(const_cast<void*>(context));
+        if (code_point >= 0 && static_cast<std::size_t>(code_point) < unmappable->size())
+            (*unmappable)[static_cast<std::size_t>(code_point)] = true;
+        *status = U_ZERO_ERROR;
+    }
+
+    // Every BMP character but the surrogates through the converter in one call; the offsets
+    // tell which character each byte came from. A character with no bytes that the
+    // converter did not report is one it drops (U+00AD and other invisible ones). The
+    // converter keeps no state between characters, so this is what one call per character
+    // gives, at a fraction of the start-up time.
+    bool build_from_bmp(UConverter* conv) {
+        std::vector<UChar> units;
+        units.reserve(0x10000);
+        for (std::uint32_t u = 0; u < 0x10000; ++u)
+            if (u < 0xD800 || u > 0xDFFF) units.push_back(static_cast<UChar>(u));
+        std::vector<char> bytes(units.size() * 4);
+        std::vector<int32_t> offsets(bytes.size());
+        std::vector<bool> unmappable(0x10000);
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_resetFromUnicode(conv);
+        ucnv_setFromUCallBack(conv, note_unmappable, &unmappable, nullptr, nullptr, &status);
+        char* target = bytes.data();
+        const UChar* source = units.data();
+        ucnv_fromUnicode(conv, &target, bytes.data() + bytes.size(), &source, units.data() + units.size(),
+                         offsets.data(), true, &status);
+        if (U_FAILURE(status) || source != units.data() + units.size()) return false;
+        std::vector<std::uint8_t> lengths(units.size());
+        std::vector<std::uint16_t> codes(units.size());
+        const auto written = static_cast<std::size_t>(target - bytes.data());
+        for (std::size_t k = 0; k < written; ++k) {
+            const auto j = static_cast<std::size_t>(offsets[k]);
+            if (j >= units.size()) return false;
+            codes[j] = static_cast<std::uint16_t>(codes[j] << 8 | static_cast<unsigned char>(bytes[k]));
+            ++lengths[j];
+        }
+        from_bmp_.fill(kNone);
+        for (std::size_t j = 0; j < units.size(); ++j) {
+            const UChar u = units[j];
+            if (unmappable[u]) continue;
+            if (lengths[j] == 0) from_bmp_[u] = kNothing;
+            if (lengths[j] == 1 || lengths[j] == 2) from_bmp_[u] = codes[j];
+        }
+        return true;
+    }
+
     static std::unique_ptr<GbkTables> build() {
         UErrorCode status = U_ZERO_ERROR;
         const ConverterPtr conv(ucnv_open(converter_name(CodePage::Gbk), &status));
@@ -270,30 +551,49 @@ class GbkTables final {
                     tables->pairs_[(b - 0x81) * 256 + t] = static_cast<char16_t>(units[0]);
             }
         }
-        for (std::uint32_t u = 0; u < 0x10000; ++u) {
-            tables->from_bmp_[u] = kNone;
-            if (u >= 0xD800 && u <= 0xDFFF) continue;
-            const UChar unit = static_cast<UChar>(u);
-            char bytes[8];
-            status = U_ZERO_ERROR;
-            ucnv_resetFromUnicode(conv.get());
-            const int32_t n = ucnv_fromUChars(conv.get(), bytes, sizeof bytes, &unit, 1, &status);
-            if (U_FAILURE(status)) continue;
-            if (n == 0)
-                tables->from_bmp_[u] = kNothing;
-            else if (n == 1)
-                tables->from_bmp_[u] = static_cast<unsigned char>(bytes[0]);
-            else if (n == 2)
-                tables->from_bmp_[u] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
-                                                                  static_cast<unsigned char>(bytes[1]));
-        }
+        if (!tables->build_from_bmp(conv.get())) return nullptr;
+        tables->build_structure_check();
         return tables;
     }
 
     std::array<char16_t, 256> singles_{};
     std::array<char16_t, 126 * 256> pairs_{};  // 0: no character
     std::array<std::uint16_t, 65536> from_bmp_{};
+    // The BMP characters whose round trip is not opaque (see round_trip_is_opaque), one bit
+    // each, and the UTF-8 lead bytes that start them.
+    std::array<std::uint64_t, 1024> unsafe_{};
+    std::array<bool, 256> is_dropped_lead_{};
+    std::array<unsigned char, kMaxDroppedLeads> dropped_leads_{};
+    std::size_t dropped_lead_count_ = 0;
+    std::array<unsigned char, 16> low_nibble_bits_{};
+    std::array<unsigned char, 16> high_nibble_bits_{};
+    bool avx2_ = false;
+    bool structure_check_usable_ = false;
 };
+
+// UTF-8 of a text without surrogates, as ICU's converter writes it; nullopt when there is
+// a surrogate (the GBK decoder never gives one).
+std::optional<std::string> bmp_to_utf8(std::u16string_view input) {
+    std::string out(input.size() * 3, '\0');
+    auto* target = reinterpret_cast<unsigned char*>(out.data());
+    auto* const target_start = target;
+    for (const char16_t unit : input) {
+        if (unit < 0x80) {
+            *target++ = static_cast<unsigned char>(unit);
+        } else if (unit < 0x800) {
+            *target++ = static_cast<unsigned char>(0xC0 | unit >> 6);
+            *target++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return std::nullopt;
+        } else {
+            *target++ = static_cast<unsigned char>(0xE0 | unit >> 12);
+            *target++ = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
+            *target++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        }
+    }
+    out.resize(static_cast<std::size_t>(target - target_start));
+    return out;
+}
 
 std::u16string decode(std::string_view input, CodePage page, std::vector<std::int32_t>* offsets) {
     if (page == CodePage::Gbk) {
@@ -403,11 +703,35 @@ std::optional<std::string> map_gbk_to_simplified(std::string_view gbk_text) {
 }
 
 std::string utf8_to_gbk(std::string_view utf8_text) {
+    if (const GbkTables* tables = GbkTables::instance()) {
+        std::string out;
+        if (tables->encode_utf8(utf8_text, out)) return out;
+    }
     return wide_to_multibyte(multibyte_to_wide(utf8_text, CodePage::Utf8), CodePage::Gbk);
 }
 
+bool gbk_keeps_ascii_structure(std::string_view utf8_text) {
+    const GbkTables* tables = GbkTables::instance();
+    return tables && tables->keeps_ascii_structure(utf8_text);
+}
+
 std::string gbk_to_utf8(std::string_view gbk_text) {
-    return wide_to_multibyte(multibyte_to_wide(gbk_text, CodePage::Gbk), CodePage::Utf8);
+    std::string out;
+    append_gbk_as_utf8(out, gbk_text);
+    return out;
+}
+
+void append_gbk_as_utf8(std::string& out, std::string_view gbk_text) {
+    const std::size_t start = out.size();
+    if (const GbkTables* tables = GbkTables::instance()) {
+        if (tables->decode_to_utf8(gbk_text, out)) return;
+        out.resize(start);
+    }
+    const std::u16string wide = multibyte_to_wide(gbk_text, CodePage::Gbk);
+    if (std::optional<std::string> direct = bmp_to_utf8(wide))
+        out += *direct;
+    else
+        out += wide_to_multibyte(wide, CodePage::Utf8);
 }
 
 }  // namespace tolvani

@@ -34,5 +34,17 @@ std::optional<std::string> map_gbk_to_simplified(std::string_view gbk);
 // The sources are UTF-8, so a Chinese literal reaches the logic as utf8_to_gbk("...").
 std::string utf8_to_gbk(std::string_view utf8_text);
 std::string gbk_to_utf8(std::string_view gbk_text);
+// gbk_to_utf8(gbk_text) appended to out, for writers that put many texts in one buffer.
+void append_gbk_as_utf8(std::string& out, std::string_view gbk_text);
+
+// Whether utf8_to_gbk() keeps the ASCII of utf8_text where it was: decoded again, the GBK
+// text is utf8_text with each non-ASCII character (and each invalid sequence) replaced by
+// one character that is either "?" or not ASCII and no case variant of an ASCII letter
+// (such as U+212A for "k"). A pattern of ASCII literals other than "?" and unbounded
+// repeats of "." (stopping only at CR and LF) then matches the same stretches of both
+// texts, counting bytes in one and characters in the other. False when the
+// text holds a character GBK drops without a trace (U+200B, U+FEFF and other invisible
+// ones), which could join two ASCII runs.
+bool gbk_keeps_ascii_structure(std::string_view utf8_text);
 
 }  // namespace tolvani

@@ -92,6 +92,14 @@ class SoughtText final {
     std::size_t next_candidate(std::string_view text, std::size_t pos) const {
         if (!ignore_case_) return text.find(folded_, pos);
         const auto first = static_cast<unsigned char>(folded_[0]);
+        if (first < 'a' || first > 'z') {
+            // A first byte without a case: memchr finds the candidates.
+            for (std::size_t i = text.find(static_cast<char>(first), pos);
+                 i != std::string_view::npos && i + folded_.size() <= text.size();
+                 i = text.find(static_cast<char>(first), i + 1))
+                if (matches_at(text, i)) return i;
+            return std::string_view::npos;
+        }
         for (std::size_t i = pos; i + folded_.size() <= text.size(); ++i) {
             if (byte_at(text, i) == first && matches_at(text, i)) return i;
         }

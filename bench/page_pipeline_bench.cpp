@@ -1,7 +1,9 @@
-// The work done on one result page: a 300 KB UTF-8 page with 100 result blocks is
-// converted to GBK, run through the result pattern, and every title and link is read and
-// cleaned. The search's own ResultPageReader (PCRE2 JIT) against the same pattern and
-// cleaning through std::regex (ECMAScript) as the baseline.
+// The work done on one result page: a 300 KB UTF-8 page with 100 result blocks, every
+// title and link found, cleaned and converted to GBK. The search's own ResultPageReader
+// (the page as received, only the rows converted) against the straightforward way (the
+// whole page converted to GBK, then the result pattern) as the baseline, and the same
+// pattern and cleaning through std::regex (ECMAScript) for scale. Goal: 1 GB of page a
+// second or more.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 
 #include "base/encoding.h"
 #include "search/result_page.h"
+#include "tests/support/whole_page_reader.h"
 
 namespace tolvani {
 namespace {
@@ -56,6 +59,13 @@ std::size_t run_reader(ResultPageReader& reader) {
     return total + results.size();
 }
 
+std::size_t run_whole_page() {
+    const std::vector<FoundResult> results = test::read_whole_page_in_gbk(page());
+    std::size_t total = 0;
+    for (const FoundResult& r : results) total += r.title.size() + (r.link.empty() ? 1 : 0);
+    return total + results.size();
+}
+
 std::size_t run_std_regex(const std::regex& re) {
     const Text gbk_page = utf8_to_gbk_until_zero(page());
     std::size_t total = 0;
@@ -66,9 +76,14 @@ std::size_t run_std_regex(const std::regex& re) {
     return total + count;
 }
 
-void BM_PagePipeline_RegexObject(benchmark::State& state) {
+void BM_PagePipeline_ResultPageReader(benchmark::State& state) {
     ResultPageReader reader;
     for (auto _ : state) benchmark::DoNotOptimize(run_reader(reader));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page().size()));
+}
+
+void BM_PagePipeline_WholePageToGbk(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(run_whole_page());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page().size()));
 }
 
@@ -78,7 +93,8 @@ void BM_PagePipeline_StdRegex(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page().size()));
 }
 
-BENCHMARK(BM_PagePipeline_RegexObject)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PagePipeline_ResultPageReader)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PagePipeline_WholePageToGbk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PagePipeline_StdRegex)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's throughput so that the ratio can be printed after the runs.
@@ -101,9 +117,16 @@ bool same_results() {
     const std::regex standard(std::string(kResultPattern), std::regex::ECMAScript | std::regex::icase);
     const std::size_t a = run_reader(reader);
     const std::size_t b = run_std_regex(standard);
-    const std::size_t count = reader.read(page()).size();
-    std::printf("page: %zu bytes, %zu results, checksums %zu / %zu\n", page().size(), count, a, b);
-    return a == b && count == kBlocks;
+    const std::vector<FoundResult> rows = reader.read(page());
+    const std::vector<FoundResult> reference = test::read_whole_page_in_gbk(page());
+    bool same = rows.size() == reference.size();
+    for (std::size_t r = 0; same && r < rows.size(); ++r)
+        same = rows[r].title == reference[r].title && rows[r].link == reference[r].link;
+    const bool fast = reader.read_as_received(page()).has_value();
+    std::printf("page: %zu bytes, %zu results, checksums %zu / %zu, rows %s the whole-page way's, %s\n",
+                page().size(), rows.size(), a, b, same ? "equal to" : "DIFFERENT FROM",
+                fast ? "read as received" : "NOT read as received");
+    return a == b && same && fast && rows.size() == kBlocks;
 }
 
 }  // namespace
@@ -118,11 +141,14 @@ int main(int argc, char** argv) {
     }
     tolvani::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.throughput["BM_PagePipeline_RegexObject"];
-    const double baseline = reporter.throughput["BM_PagePipeline_StdRegex"];
-    if (ours > 0 && baseline > 0)
-        std::printf("RegexObject: %.1f MB/s of page, std::regex: %.1f MB/s, ratio %.1fx\n", ours / 1e6,
-                    baseline / 1e6, ours / baseline);
+    const double ours = reporter.throughput["BM_PagePipeline_ResultPageReader"];
+    const double whole = reporter.throughput["BM_PagePipeline_WholePageToGbk"];
+    const double standard = reporter.throughput["BM_PagePipeline_StdRegex"];
+    if (ours > 0 && whole > 0 && standard > 0)
+        std::printf(
+            "ResultPageReader: %.1f MB/s of page (goal: at least 1000), whole page to GBK first: %.1f "
+            "MB/s, ratio %.1fx; std::regex: %.1f MB/s\n",
+            ours / 1e6, whole / 1e6, ours / whole, standard / 1e6);
     benchmark::Shutdown();
     return 0;
 }

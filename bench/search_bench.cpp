@@ -2,20 +2,27 @@
 // 22 services x 5 pages x 100 results = 11,000 rows, against fetching the same 110
 // pages with a bare libcurl loop in the same run. Prints both times and their ratio
 // (goal: at most 1.5), the rows per second, and the peak memory with 11,000 rows listed.
+// The same search with a receiver that only counts the rows (the fetches and the page
+// work, no window) runs first: the difference is the window's share.
 #include <curl/curl.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/qt/main_window.h"
 #include "base/memory_policy.h"
 #include "search/search_command.h"
+#include "search/search_worker.h"
 #include "state/app_state.h"
 #include "state/qt/qt_desktop_services.h"
 #include "state/qt/result_list_model.h"
@@ -29,6 +36,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPages = 5;
 constexpr int kResults = 100;
+constexpr int kRounds = 5;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 long status_kib(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -65,6 +78,34 @@ double bare_libcurl_ms(const std::string& engine, std::size_t& bytes) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The search without a window: every result is counted and dropped.
+class CountingSearch final : public SearchInputs, public ResultReceiver {
+  public:
+    explicit CountingSearch(std::atomic<int>& rows) : rows_(rows) {}
+    Text keyword() const override { return "abc"; }
+    int page_count() const override { return kPages; }
+    void receive(ResultRow) override { rows_.fetch_add(1, std::memory_order_relaxed); }
+
+  private:
+    std::atomic<int>& rows_;
+};
+
+// Starts the search as the search button does, with the given worker, and serves the
+// window's events until every worker has ended and done() holds.
+double run_search(App& app, const WorkerRoutine& routine, const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(2);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (app.threads.running_count() == 0 && done()) loop.quit();
+    });
+    const auto start = Clock::now();
+    start_search(app, routine);
+    check.start();
+    loop.exec();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,15 +124,11 @@ int main(int argc, char** argv) {
     const std::string host = "127.0.0.1:" + std::to_string(port);
     setenv("TOLVANI_SEARCH_HOST", host.c_str(), 1);
 
-    std::size_t bytes = 0;
-    const double bare_ms = bare_libcurl_ms(host, bytes);
-
     QtDesktopServices desktop;
     App app(&desktop);
     MainWindow window(app, desktop);
     window.show();
     QCoreApplication::processEvents();
-    const long rss_before = status_kib("VmRSS:");
 
     app.ui.set_text(ControlId::KeywordBox, "abc");
     app.ui.set_text(ControlId::PageCountBox, std::to_string(kPages));
@@ -99,29 +136,53 @@ int main(int argc, char** argv) {
     select_all_services(app);
     app.ui.set_checked(ControlId::OtherSitesBox, false);
 
+    // Rounds of the three, taken in turn so that a busy moment of the machine falls on all
+    // of them; the medians are compared.
     ResultListModel* list = window.mirror().model(ControlId::FullResultList);
     const int expected = kServiceCount * kPages * kResults;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(2);
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (app.threads.running_count() == 0 && list->rowCount() == expected) loop.quit();
-    });
-    const auto start = Clock::now();
-    start_search(app);
-    check.start();
-    loop.exec();
-    const double search_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::atomic<int> counted{0};
+    std::size_t bytes = 0;
+    std::vector<double> bare, counting, listing;
+    long rss_before = 0;
+    long rss_listed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        bytes = 0;
+        bare.push_back(bare_libcurl_ms(host, bytes));
+        counted = 0;
+        counting.push_back(run_search(
+            app,
+            [&counted](App& a, Text parameter) {
+                CountingSearch receiver(counted);
+                search_worker({a.SearchLock, a.ResultCounter, a.report, receiver, receiver},
+                              std::move(parameter));
+            },
+            [] { return true; }));
+        if (round == 0) rss_before = status_kib("VmRSS:");
+        listing.push_back(run_search(app, search_in_window, [&] { return list->rowCount() == expected; }));
+        if (round == 0) rss_listed = status_kib("VmRSS:");
+    }
+    const double bare_ms = median(bare);
+    const double counting_ms = median(counting);
+    const double search_ms = median(listing);
 
-    std::printf("search_bench: %d services x %d pages x %d results\n", kServiceCount, kPages, kResults);
+    std::printf("search_bench: %d services x %d pages x %d results, medians of %d rounds\n", kServiceCount,
+                kPages, kResults, kRounds);
     std::printf("  bare libcurl, the same %d pages:        %8.1f ms (%.1f MB)\n", kServiceCount * kPages,
                 bare_ms, bytes / 1e6);
+    std::printf("  the same search, rows counted, no window: %8.1f ms (%d rows)\n", counting_ms,
+                counted.load());
     std::printf("  whole search into the offscreen window:  %8.1f ms (%d rows listed)\n", search_ms,
                 list->rowCount());
+    std::printf("  ratio search without window / bare fetches = %.2f; the window's share %.1f ms (%.0f%%)\n",
+                counting_ms / bare_ms, search_ms - counting_ms,
+                100.0 * (search_ms - counting_ms) / search_ms);
     std::printf("  ratio search / bare fetches = %.2f (goal: at most 1.5)\n", search_ms / bare_ms);
     std::printf("  rows per second: %.0f\n", list->rowCount() / (search_ms / 1000.0));
-    std::printf("  memory: peak %.1f MB, now %.1f MB, window before the search %.1f MB\n",
-                status_kib("VmHWM:") / 1024.0, status_kib("VmRSS:") / 1024.0, rss_before / 1024.0);
+    std::printf(
+        "  memory: peak %.1f MB; %d rows listed add %.1f MB (%.0f bytes a row) to the window after a search "
+        "without it (%.1f MB)\n",
+        status_kib("VmHWM:") / 1024.0, expected, (rss_listed - rss_before) / 1024.0,
+        (rss_listed - rss_before) * 1024.0 / expected, rss_before / 1024.0);
     window.close();
     return 0;
 }

@@ -28,10 +28,10 @@ std::string file_name_part(std::string_view utf8_keyword) {
 
 // One consistent pass over the list, as it stands when the export begins.
 void append_rows(Bytes& out, const ControlServices& ui, ControlId list) {
-    ui.visit_rows(list, [&out](int, const ResultRow& row) {
-        out += row.title;
+    ui.visit_rows(list, [&out](int, const SharedRow& row) {
+        out += row.title();
         out += kGap;
-        out += row.link;
+        out += row.link();
         out += kEntryEnd;
     });
 }

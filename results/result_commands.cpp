@@ -38,14 +38,11 @@ void filter_results(ControlServices& ui) {
     const Text filter = ui.text(ControlId::FilterBox);
     // One consistent pass over the full list (its row count taken once, at the start);
     // the matches are numbered from 1 and appended as complete rows, their link state unchecked.
-    std::vector<ResultRow> matches;
+    std::vector<SharedRow> matches;
     matches.reserve(static_cast<std::size_t>(ui.row_count(ControlId::FullResultList)));
-    ui.visit_rows(ControlId::FullResultList, [&](int, const ResultRow& row) {
-        if (find_text(row.title, filter) < 0) return;
-        ResultRow& copy = matches.emplace_back();
-        copy.number = to_text(static_cast<int>(matches.size()));
-        copy.title = row.title;
-        copy.link = row.link;
+    ui.visit_rows(ControlId::FullResultList, [&](int, const SharedRow& row) {
+        if (find_text(row.title(), filter) < 0) return;
+        matches.emplace_back(to_text(static_cast<int>(matches.size() + 1)), row.title(), row.link());
     });
     if (matches.empty()) return;  // nothing changes when nothing matches
     if (matches.capacity() > 2 * matches.size()) matches.shrink_to_fit();  // the list keeps this storage

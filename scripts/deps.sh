@@ -10,8 +10,9 @@ PACKAGES=(
     libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
     ca-certificates fonts-wqy-microhei
     nginx-light openssl
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick x11-utils metacity
     clang libclang-rt-14-dev
+    dpkg-dev lintian appstream man-db scdoc bash-completion
 )
 
 missing=()

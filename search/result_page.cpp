@@ -1,12 +1,59 @@
 #include "search/result_page.h"
 
+#include "base/codepage.h"
 #include "base/encoding.h"
+#include "base/text.h"
 #include "base/text_extract.h"
 #include "state/service_table.h"
 
 namespace tolvani {
 
+namespace {
+
+constexpr std::string_view kHighlightMarks[] = {"<em>", "</em>", "<!--red_end-->", "<!--red_beg-->"};
+
+// The length of the highlight mark (letters in any case) at text[at], 0 when none starts there.
+std::size_t mark_length_at(std::string_view text, std::size_t at) {
+    for (const std::string_view mark : kHighlightMarks) {
+        if (text.size() - at < mark.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; same && k < mark.size(); ++k) {
+            const auto c = static_cast<unsigned char>(text[at + k]);
+            same = (c >= 'A' && c <= 'Z' ? c + 32 : c) == static_cast<unsigned char>(mark[k]);
+        }
+        if (same) return mark.size();
+    }
+    return 0;
+}
+
+// Every mark taken out in one walk over the characters. Each mark holds one "<", its first
+// byte, so no two marks in the title overlap and taking one out leaves the characters after
+// it where they were: the four passes take out the same marks, and only what taking them out
+// joins into a new mark could differ. nullopt when what is left holds a mark.
+std::optional<Text> strip_marks_in_one_walk(std::string_view title) {
+    title = title.substr(0, title.find('\0'));
+    Text out;
+    out.reserve(title.size());
+    for (std::size_t i = 0; i < title.size();) {
+        if (title[i] == '<') {
+            if (const std::size_t length = mark_length_at(title, i)) {
+                i += length;
+                continue;
+            }
+        }
+        const auto length = static_cast<std::size_t>(gbk_char_length(title, i));
+        out.append(title.substr(i, length));
+        i += length;
+    }
+    for (std::size_t i = 0; i < out.size(); i += static_cast<std::size_t>(gbk_char_length(out, i)))
+        if (out[i] == '<' && mark_length_at(out, i) != 0) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
 Text strip_highlight_marks(std::string_view title) {
+    if (std::optional<Text> stripped = strip_marks_in_one_walk(title)) return std::move(*stripped);
     return replace_five(title, {{"<em>", ""}, {"</em>", ""}, {"<!--red_end-->", ""}, {"<!--red_beg-->", ""}});
 }
 
@@ -30,7 +77,39 @@ Text ResultPageReader::clean_link(Text link) {
     return unescape_ampersands(link);
 }
 
+ResultPageReader::ResultPageReader() : results_as_received_(kResultPattern, Case::Insensitive) {}
+
 std::vector<FoundResult> ResultPageReader::read(std::string_view page) {
+    if (std::optional<std::vector<FoundResult>> found = read_as_received(page)) return std::move(*found);
+    return read_converted(page);
+}
+
+// The result pattern is ASCII literals (no "?") and lazy runs of ".", so when the GBK round
+// trip keeps every ASCII byte in its place among opaque characters, its matches over the
+// UTF-8 bytes cover the same characters as over the GBK page; each group is bounded by
+// ASCII quotes, so converting a group alone gives the bytes the whole page's conversion
+// has there.
+std::optional<std::vector<FoundResult>> ResultPageReader::read_as_received(std::string_view page) {
+    page = page.substr(0, page.find('\0'));
+    if (!gbk_keeps_ascii_structure(page) || !results_as_received_.find_all(page, spans_)) return std::nullopt;
+    const std::size_t per_match = results_as_received_.spans_per_match();
+    if (per_match != 6) return std::nullopt;
+    const auto group = [&](std::size_t at) -> std::string_view {
+        const std::size_t begin = spans_[at];
+        const std::size_t end = spans_[at + 1];
+        if (begin == std::string_view::npos || end <= begin) return {};
+        return page.substr(begin, end - begin);
+    };
+    std::vector<FoundResult> found;
+    found.reserve(spans_.size() / per_match);
+    for (std::size_t at = 0; at < spans_.size(); at += per_match)
+        found.push_back(
+            {strip_highlight_marks(utf8_to_gbk(group(at + 2))), clean_link(utf8_to_gbk(group(at + 4)))});
+    return found;
+}
+
+// The whole page to GBK, then the result pattern over it.
+std::vector<FoundResult> ResultPageReader::read_converted(std::string_view page) {
     results_.execute(kResultPattern, utf8_to_gbk_until_zero(page));
     const int count = results_.match_count();
     std::vector<FoundResult> found;

@@ -2,9 +2,11 @@
 // Reading one result page of the search engine: the result pattern, the title and link
 // cleaning and the share-link rewrite, from the page as received to title/link pairs.
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "regex/byte_pattern.h"
 #include "regex/regex_object.h"
 #include "state/result.h"
 
@@ -24,14 +26,25 @@ Text unescape_ampersands(std::string_view link);
 
 class ResultPageReader final {
   public:
+    ResultPageReader();
+
     // The results of one page (the UTF-8 bytes as received, read up to the first zero
-    // byte), each title and link cleaned and in GBK, in page order.
+    // byte), each title and link cleaned and in GBK, in page order: the same rows as
+    // running the result pattern over the whole page converted to GBK.
     std::vector<FoundResult> read(std::string_view page);
 
+    // The same rows found in the page as received, with only the titles and links
+    // converted; nullopt when the page holds what could make that differ (a character GBK
+    // drops without a trace) or the search failed. read() then converts the whole page.
+    std::optional<std::vector<FoundResult>> read_as_received(std::string_view page);
+
   private:
+    std::vector<FoundResult> read_converted(std::string_view page);
     Text clean_link(Text link);
 
     // Kept from page to page: each keeps its compiled pattern.
+    BytePattern results_as_received_;
+    std::vector<std::size_t> spans_;
     RegexObject results_;
     RegexObject share_link_;
 };

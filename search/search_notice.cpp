@@ -1,5 +1,7 @@
 #include "search/search_notice.h"
 
+#include <cstring>
+
 #include "base/codepage.h"
 #include "state/main_window_layout.h"
 #include "state/service_table.h"
@@ -61,7 +63,10 @@ bool is_verification_page(std::string_view final_url, std::string_view page) {
     // The sources are UTF-8, as the page is: the bytes are compared as they are.
     constexpr std::string_view kEnterCode = "请输入验证码";
     const std::string_view text = page.substr(0, page.find('\0'));  // no copy of the page
-    return find_text(final_url, "antispider") != -1 || text.find(kEnterCode) != std::string_view::npos;
+    // memmem: the first byte of the sought text starts every third character of a Chinese page.
+    return find_text(final_url, "antispider") != -1 ||
+           (!text.empty() &&
+            memmem(text.data(), text.size(), kEnterCode.data(), kEnterCode.size()) != nullptr);
 }
 
 void reset_search_notice(ControlServices& ui, SearchReport& report) {

@@ -1,5 +1,6 @@
 #include "state/control_services.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tolvani {
@@ -10,7 +11,7 @@ int list_index(ControlId list) { return list == ControlId::FullResultList ? 0 : 
 
 bool valid_id(ControlId id) { return static_cast<int>(id) >= 0 && static_cast<int>(id) < kControlCount; }
 
-bool valid_cell(const std::vector<ResultRow>& rows, int row, ResultColumn column) {
+bool valid_cell(const std::vector<SharedRow>& rows, int row, ResultColumn column) {
     const int c = static_cast<int>(column);
     return row >= 0 && row < static_cast<int>(rows.size()) && c >= 0 && c < kResultColumnCount;
 }
@@ -108,7 +109,7 @@ int ControlServices::insert_row(ControlId list) {
         ListState* state = list_locked(list);
         if (!state) return -1;
         row = static_cast<int>(state->rows.size());
-        state->rows.emplace_back();
+        state->rows.emplace_back();  // the empty row: the mirror's new rows start empty too
         state->changed.push_back(0);
         pending_.list_events[list_index(list)].push_back({ListEvent::Kind::Insert, row});
         listener = announcement_locked();
@@ -118,16 +119,17 @@ int ControlServices::insert_row(ControlId list) {
 }
 
 int ControlServices::append_row(ControlId list, ResultRow row) {
+    if (!is_result_list(list)) return -1;
+    SharedRow packed(row);  // packed before the lock: the GUI thread waits for no copying
     int index = -1;
     Listener listener;
     {
         std::lock_guard lock(mutex_);
         ListState* state = list_locked(list);
-        if (!state) return -1;
         index = static_cast<int>(state->rows.size());
-        state->rows.push_back(std::move(row));
-        state->changed.push_back(1);
-        state->any_changed = true;
+        state->rows.push_back(std::move(packed));
+        state->changed.push_back(0);
+        mark_row_locked(*state, index);
         pending_.list_events[list_index(list)].push_back({ListEvent::Kind::Insert, index});
         listener = announcement_locked();
     }
@@ -141,9 +143,9 @@ void ControlServices::set_cell_text(ControlId list, int row, ResultColumn column
         std::lock_guard lock(mutex_);
         ListState* state = list_locked(list);
         if (!state || !valid_cell(state->rows, row, column)) return;
-        Text& cell = state->rows[row].cell(column);
-        if (cell == text) return;
-        cell.assign(text);
+        SharedRow& cells = state->rows[static_cast<std::size_t>(row)];
+        if (cells.cell(column) == text) return;
+        cells = cells.with_cell(column, text);
         mark_row_locked(*state, row);
         listener = announcement_locked();
     }
@@ -156,11 +158,10 @@ void ControlServices::mark_link(ControlId list, int row, LinkState state, std::s
         std::lock_guard lock(mutex_);
         ListState* lists = list_locked(list);
         if (!lists || !valid_cell(lists->rows, row, ResultColumn::LinkState)) return;
-        ResultRow& target = lists->rows[static_cast<std::size_t>(row)];
+        SharedRow& target = lists->rows[static_cast<std::size_t>(row)];
         const std::string_view text = link_state_text(state);
-        if (target.link_state == text && target.link_note == note) return;
-        target.link_state.assign(text);
-        target.link_note.assign(note);
+        if (target.link_state() == text && target.link_note() == note) return;
+        target = target.with_link(text, note);
         mark_row_locked(*lists, row);
         listener = announcement_locked();
     }
@@ -171,7 +172,7 @@ Text ControlServices::cell_text(ControlId list, int row, ResultColumn column) co
     std::lock_guard lock(mutex_);
     const ListState* state = list_locked(list);
     if (!state || !valid_cell(state->rows, row, column)) return {};
-    return state->rows[row].cell(column);
+    return Text(state->rows[static_cast<std::size_t>(row)].cell(column));
 }
 
 int ControlServices::row_count(ControlId list) const {
@@ -188,6 +189,11 @@ void ControlServices::delete_row(ControlId list, int row) {
         if (!state || row < 0 || row >= static_cast<int>(state->rows.size())) return;
         state->rows.erase(state->rows.begin() + row);
         state->changed.erase(state->changed.begin() + row);
+        // The rows after it move up one, and so do their entries among the changed rows.
+        auto& dirty = state->dirty;
+        std::erase(dirty, row);
+        for (int& r : dirty)
+            if (r > row) --r;
         if (state->selection == row)
             state->selection = -1;
         else if (state->selection > row)
@@ -208,7 +214,8 @@ void ControlServices::delete_all_rows(ControlId list) {
         state->rows.shrink_to_fit();
         state->changed.clear();
         state->changed.shrink_to_fit();
-        state->any_changed = false;
+        state->dirty.clear();
+        state->dirty.shrink_to_fit();
         state->selection = -1;
         // A clear makes every earlier change of this list moot for the mirror.
         auto& events = pending_.list_events[list_index(list)];
@@ -239,18 +246,22 @@ int ControlServices::current_selection(ControlId list) const {
 std::vector<ResultRow> ControlServices::rows(ControlId list) const {
     std::lock_guard lock(mutex_);
     const ListState* state = list_locked(list);
-    return state ? state->rows : std::vector<ResultRow>{};
+    std::vector<ResultRow> out;
+    if (!state) return out;
+    out.reserve(state->rows.size());
+    for (const SharedRow& row : state->rows) out.push_back(row.unpack());
+    return out;
 }
 
 void ControlServices::visit_rows(ControlId list,
-                                 const std::function<void(int row, const ResultRow& cells)>& visit) const {
+                                 const std::function<void(int row, const SharedRow& cells)>& visit) const {
     std::lock_guard lock(mutex_);
     const ListState* state = list_locked(list);
     if (!state) return;
     for (std::size_t r = 0; r < state->rows.size(); ++r) visit(static_cast<int>(r), state->rows[r]);
 }
 
-int ControlServices::append_rows(ControlId list, std::vector<ResultRow> rows) {
+int ControlServices::append_rows(ControlId list, std::vector<SharedRow> rows) {
     int first = -1;
     Listener listener;
     {
@@ -269,7 +280,8 @@ int ControlServices::append_rows(ControlId list, std::vector<ResultRow> rows) {
             state->rows.insert(state->rows.end(), std::make_move_iterator(rows.begin()),
                                std::make_move_iterator(rows.end()));
         state->changed.resize(state->rows.size(), 1);
-        state->any_changed = true;
+        state->dirty.reserve(state->dirty.size() + rows.size());
+        for (int r = first; r < static_cast<int>(state->rows.size()); ++r) state->dirty.push_back(r);
         listener = announcement_locked();
     }
     announce(listener);
@@ -334,15 +346,20 @@ ControlChanges ControlServices::take_changes() {
     std::lock_guard lock(mutex_);
     ControlChanges changes = std::move(pending_);
     pending_ = ControlChanges{};
+    // Only the rows listed as changed are visited, in row order; the rows they hand over
+    // are shared with the store, not copied.
     for (int i = 0; i < 2; ++i) {
         ListState& state = lists_[i];
-        if (!state.any_changed) continue;
-        for (std::size_t r = 0; r < state.rows.size(); ++r) {
-            if (!state.changed[r]) continue;
-            state.changed[r] = 0;
-            changes.row_updates[i].push_back({static_cast<int>(r), state.rows[r]});
+        if (state.dirty.empty()) continue;
+        if (!std::is_sorted(state.dirty.begin(), state.dirty.end()))
+            std::sort(state.dirty.begin(), state.dirty.end());
+        auto& updates = changes.row_updates[i];
+        updates.reserve(state.dirty.size());
+        for (int r : state.dirty) {
+            state.changed[static_cast<std::size_t>(r)] = 0;
+            updates.push_back({r, state.rows[static_cast<std::size_t>(r)]});
         }
-        state.any_changed = false;
+        state.dirty.clear();
     }
     property_pending_.fill(false);
     announced_ = false;
@@ -396,8 +413,10 @@ void ControlServices::mark_property_locked(ControlId id) {
 }
 
 void ControlServices::mark_row_locked(ListState& state, int row) {
-    state.changed[row] = 1;
-    state.any_changed = true;
+    unsigned char& changed = state.changed[static_cast<std::size_t>(row)];
+    if (changed) return;
+    changed = 1;
+    state.dirty.push_back(row);
 }
 
 ControlServices::Listener ControlServices::announcement_locked() {

@@ -4,8 +4,10 @@
 // Every operation is atomic and complete when it returns, from any thread. Control
 // properties and the rows of the two result lists live here, under one lock; the window
 // mirrors them (see take_changes), so writing a row costs a worker thread no hop to the
-// GUI thread and the GUI thread no repaint. Operations only the window system can do
-// go to DesktopServices. Texts cross this boundary as GBK.
+// GUI thread and the GUI thread no repaint. Rows are kept as SharedRows: the window's
+// mirror holds the same blocks, not copies, and taking the changes costs what changed,
+// not what is stored. Operations only the window system can do go to DesktopServices.
+// Texts cross this boundary as GBK.
 
 #include <array>
 #include <atomic>
@@ -18,6 +20,7 @@
 #include "state/control_ids.h"
 #include "state/desktop_services.h"
 #include "state/result.h"
+#include "state/shared_row.h"
 
 namespace tolvani {
 
@@ -38,10 +41,10 @@ struct ListEvent {
 };
 
 // The contents of a row that changed since the last take_changes(), at its index once
-// every ListEvent of the same take has been applied.
+// every ListEvent of the same take has been applied. The row is shared, not copied.
 struct RowUpdate {
     int row = 0;
-    ResultRow cells;
+    SharedRow cells;
 };
 
 struct ControlChanges {
@@ -92,8 +95,8 @@ class ControlServices final {
     // for every row in order under the lock, so it sees one consistent list (the visitor
     // must not call back into this object); append_rows appends complete rows at once and
     // returns the index of the first (-1 for a list that is not a result list).
-    void visit_rows(ControlId list, const std::function<void(int row, const ResultRow& cells)>& visit) const;
-    int append_rows(ControlId list, std::vector<ResultRow> rows);
+    void visit_rows(ControlId list, const std::function<void(int row, const SharedRow& cells)>& visit) const;
+    int append_rows(ControlId list, std::vector<SharedRow> rows);
 
     // Window-system operations; after begin_closing() they return at once.
     void message_box(std::string_view text, std::string_view caption = kDefaultCaption);
@@ -128,9 +131,9 @@ class ControlServices final {
 
   private:
     struct ListState {
-        std::vector<ResultRow> rows;
-        std::vector<unsigned char> changed;  // per row: contents not yet taken
-        bool any_changed = false;
+        std::vector<SharedRow> rows;
+        std::vector<unsigned char> changed;  // per row: contents not yet taken (listed in dirty)
+        std::vector<int> dirty;              // the rows whose flag is set, in no particular order
         int selection = -1;
     };
     using Listener = std::shared_ptr<const std::function<void()>>;
@@ -140,7 +143,7 @@ class ControlServices final {
     ListState* list_locked(ControlId list);
     const ListState* list_locked(ControlId list) const;
     void mark_property_locked(ControlId id);
-    void mark_row_locked(ListState& state, int row);
+    static void mark_row_locked(ListState& state, int row);
     // Whether this change is the first since the last take: then the listener is told,
     // after the lock is released.
     Listener announcement_locked();

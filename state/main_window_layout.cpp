@@ -12,8 +12,11 @@ namespace {
 
 using enum ControlKind;
 
+// A few captions are wider than the boxes first drawn for them in a Windows font: their
+// boxes grow into the free space beside them (the text keeps its place) so every caption
+// shows whole in the CJK fonts of a Linux desktop.
 constexpr std::array kMainWindow{
-    ControlLayout{ControlId::KeywordLabel, Label, 16, 8, 80, 24, "请输入关键字："},
+    ControlLayout{ControlId::KeywordLabel, Label, 12, 8, 84, 24, "请输入关键字："},
     ControlLayout{ControlId::KeywordBox, Edit, 97, 7, 287, 24, ""},
     ControlLayout{ControlId::SearchButton, Button, 400, 6, 72, 28, "搜一搜"},
     ControlLayout{ControlId::AboutButton, Button, 489, 6, 71, 28, "关于"},
@@ -28,7 +31,7 @@ constexpr std::array kMainWindow{
     ControlLayout{ControlId::QianyiBox, CheckBox, 567, 61, 72, 16, service_name(6)},
     ControlLayout{ControlId::ShandaBox, CheckBox, 36, 94, 72, 16, service_name(7)},
     ControlLayout{ControlId::IaskBox, CheckBox, 152, 95, 72, 16, service_name(8)},
-    ControlLayout{ControlId::CsdnBox, CheckBox, 248, 95, 48, 16, service_name(9)},
+    ControlLayout{ControlId::CsdnBox, CheckBox, 248, 95, 72, 16, service_name(9)},
     ControlLayout{ControlId::KuaipanBox, CheckBox, 352, 95, 80, 16, service_name(10)},
     ControlLayout{ControlId::QiannaoBox, CheckBox, 455, 95, 72, 16, service_name(11)},
     ControlLayout{ControlId::Box115, CheckBox, 567, 128, 72, 16, service_name(12)},
@@ -40,8 +43,8 @@ constexpr std::array kMainWindow{
     ControlLayout{ControlId::NamiBox, CheckBox, 152, 129, 72, 16, service_name(18)},
     ControlLayout{ControlId::Box400, CheckBox, 36, 128, 88, 16, service_name(19)},
     ControlLayout{ControlId::XunzaiBox, CheckBox, 248, 129, 72, 16, service_name(20)},
-    ControlLayout{ControlId::GxpBox, CheckBox, 352, 129, 64, 16, service_name(21)},
-    ControlLayout{ControlId::GooddiskBox, CheckBox, 455, 129, 72, 16, service_name(22)},
+    ControlLayout{ControlId::GxpBox, CheckBox, 352, 129, 72, 16, service_name(21)},
+    ControlLayout{ControlId::GooddiskBox, CheckBox, 455, 129, 104, 16, service_name(22)},
     // Inside the group box: 451, 125 there is 456, 165 in the window.
     ControlLayout{ControlId::OtherSitesBox, CheckBox, 451, 125, 72, 16, "其他", true,
                   ControlId::ServiceGroup},
@@ -49,7 +52,7 @@ constexpr std::array kMainWindow{
     ControlLayout{ControlId::NoticeLabel, Label, 6, 197, 314, 24,
                   "   搜索出来的结果后，双击地址进入资源下载页面"},
     ControlLayout{ControlId::CountLabel, Label, 341, 200, 106, 16, ""},
-    ControlLayout{ControlId::FilterLabel, Label, 475, 200, 52, 16, "结果搜索："},
+    ControlLayout{ControlId::FilterLabel, Label, 467, 200, 60, 16, "结果搜索："},
     ControlLayout{ControlId::FilterBox, Edit, 531, 201, 128, 16, ""},
     ControlLayout{ControlId::FilterButton, PictureButton, 659, 201, 20, 16, ""},
     ControlLayout{ControlId::FullResultList, ResultList, 5, 223, 673, 282, ""},

@@ -31,6 +31,18 @@ inline constexpr std::string_view kOtherSitesWindowTitle = "设置-其他网盘"
 inline constexpr int kOtherSitesWindowWidth = 387;
 inline constexpr int kOtherSitesWindowHeight = 226;
 
+// The window sizes above are outer sizes, drawn for a frame 4 pixels wide on each side
+// under a 28-pixel caption: the client areas the controls were placed in are 8 pixels
+// narrower and 32 pixels lower (the lists end at 678 × 505 in a 681 × 505 client area).
+// Window managers draw frames of every size, so the windows keep these client areas and
+// let the frame add to them.
+inline constexpr int kFrameWidth = 8;
+inline constexpr int kFrameHeight = 32;
+inline constexpr int kMainWindowClientWidth = kMainWindowWidth - kFrameWidth;
+inline constexpr int kMainWindowClientHeight = kMainWindowHeight - kFrameHeight;
+inline constexpr int kOtherSitesClientWidth = kOtherSitesWindowWidth - kFrameWidth;
+inline constexpr int kOtherSitesClientHeight = kOtherSitesWindowHeight - kFrameHeight;
+
 std::span<const ControlLayout> main_window_layout();
 std::span<const ControlLayout> other_sites_window_layout();
 const ControlLayout* find_layout(ControlId id);

@@ -62,16 +62,30 @@ std::string tsv_field(std::string_view text) {
     return out;
 }
 
-void print_result(std::ostream& out, Format format, const ResultRow& row) {
-    const std::string number = gbk_to_utf8(row.number);
-    const std::string title = gbk_to_utf8(row.title);
-    const std::string link = gbk_to_utf8(row.link);
-    if (format == Format::Json)
-        out << "{\"number\":" << (number.empty() ? "null" : number) << ",\"title\":" << json_string(title)
-            << ",\"link\":" << json_string(link) << "}\n";
-    else
-        out << tsv_field(number) << '\t' << tsv_field(title) << '\t' << tsv_field(link) << '\n';
-    out.flush();
+// tsv_field(gbk_to_utf8(text)) appended to out without the copies.
+void append_tsv_field(std::string& out, std::string_view gbk_text) {
+    const std::size_t start = out.size();
+    append_gbk_as_utf8(out, gbk_text);
+    for (std::size_t k = start; k < out.size(); ++k)
+        if (out[k] == '\t' || out[k] == '\n' || out[k] == '\r') out[k] = ' ';
+}
+
+// Appends the row's line to out.
+void format_result(std::string& out, Format format, const ResultRow& row) {
+    if (format == Format::Json) {
+        const std::string number = gbk_to_utf8(row.number);
+        out += "{\"number\":";
+        out += number.empty() ? "null" : number;
+        out += ",\"title\":" + json_string(gbk_to_utf8(row.title)) +
+               ",\"link\":" + json_string(gbk_to_utf8(row.link)) + "}\n";
+    } else {
+        append_tsv_field(out, row.number);
+        out += '\t';
+        append_tsv_field(out, row.title);
+        out += '\t';
+        append_tsv_field(out, row.link);
+        out += '\n';
+    }
 }
 
 void print_verdict(std::ostream& out, Format format, const std::string& url, const LinkVerdict& verdict) {
@@ -97,8 +111,9 @@ std::string describe(const TargetReport& t) {
     return name + ": page " + std::to_string(t.pages) + ", " + std::to_string(t.rows) + " results so far";
 }
 
-// The command line's side of a search: a fixed keyword and page count; every result is
-// printed as it arrives and none is kept.
+// The command line's side of a search: a fixed keyword and page count; the results of a
+// page are printed together once the page is read (one write a page, not one a row),
+// before the page's progress line, and none is kept after that.
 class PrintingSearch final : public SearchInputs, public ResultReceiver {
   public:
     PrintingSearch(const Options& options, std::ostream& out)
@@ -108,8 +123,19 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
     int page_count() const override { return pages_; }
     void receive(ResultRow result) override {
         std::lock_guard lock(mutex_);
-        print_result(out_, format_, result);
+        format_result(pending_, format_, result);
         ++printed_;
+    }
+    void page_done() override { flush(); }
+    void target_done() override { flush(); }
+
+    // Writes the rows received so far.
+    void flush() {
+        std::lock_guard lock(mutex_);
+        if (pending_.empty()) return;
+        out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+        out_.flush();
+        pending_.clear();
     }
 
     int printed() const {
@@ -123,6 +149,7 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
     const Format format_;
     std::ostream& out_;
     mutable std::mutex mutex_;
+    std::string pending_;  // the rows of the page being read
     int printed_ = 0;
 };
 
@@ -137,7 +164,8 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     InterruptibleLock search_lock;
     std::atomic<std::int32_t> counter{0};
     SearchReport report;
-    report.on_page = [&err](const TargetReport& t) {
+    report.on_page = [&err, &printing](const TargetReport& t) {
+        printing.flush();  // the page's rows come before its progress line
         std::string line = describe(t);
         if (t.verification_pages > 0) line += " — the search engine answered with its verification page";
         if (t.timeouts > 0) line += " — " + std::to_string(t.timeouts) + " page(s) timed out";
@@ -156,6 +184,7 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
         start(make_worker_parameter(kServiceCount + 2 + static_cast<int>(j), utf8_to_gbk(options.sites[j])));
     wait_for_threads(threads);
     shut_down(threads);
+    printing.flush();  // the rows of a page a stop cut short
 
     for (const TargetReport& t : report.targets()) {
         if (t.verification_pages > 0)

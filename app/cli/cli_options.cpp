@@ -62,7 +62,7 @@ std::string usage() {
            "  tolvani-cli search KEYWORD [--service 1,22 | --all] [--site HOST]... [--pages N] [--format "
            "tsv|json]\n"
            "  tolvani-cli check [--jobs N] [--format tsv|json] URL...\n"
-           "  tolvani-cli --help\n"
+           "  tolvani-cli --help | --version\n"
            "\n"
            "search   Searches the cloud-storage services for KEYWORD through the web search engine and "
            "prints\n"
@@ -94,12 +94,18 @@ std::string usage() {
            "(certificates are still verified).\n";
 }
 
+std::string version_text() { return std::string("tolvani-cli ") + TOLVANI_VERSION + "\n"; }
+
 Options parse_options(const std::vector<std::string>& args) {
     if (args.empty()) return fail("no command given");
     Options options;
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
         options.command = Command::Help;
+        return options;
+    }
+    if (command == "--version" || command == "-V") {
+        options.command = Command::Version;
         return options;
     }
     if (command == "search")

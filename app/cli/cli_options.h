@@ -6,7 +6,7 @@
 
 namespace tolvani::cli {
 
-enum class Command { None, Search, Check, Help };
+enum class Command { None, Search, Check, Help, Version };
 enum class Format { Tsv, Json };
 
 inline constexpr int kMaxJobs = 64;
@@ -25,5 +25,7 @@ struct Options {
 
 Options parse_options(const std::vector<std::string>& args);
 std::string usage();
+// "tolvani-cli VERSION", the version of the project that built it.
+std::string version_text();
 
 }  // namespace tolvani::cli

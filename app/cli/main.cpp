@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
         case tolvani::cli::Command::Help:
             std::cout << tolvani::cli::usage();
             return 0;
+        case tolvani::cli::Command::Version:
+            std::cout << tolvani::cli::version_text();
+            return 0;
         case tolvani::cli::Command::Search:
             return unless_interrupted(tolvani::cli::run_search(options, std::cout, std::cerr));
         case tolvani::cli::Command::Check:

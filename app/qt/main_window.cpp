@@ -77,7 +77,7 @@ MainWindow::MainWindow(App& app, QtDesktopServices& desktop, QWidget* parent)
       mirror_(app.ui) {
     setWindowTitle(
         QString::fromUtf8(kMainWindowTitle.data(), static_cast<qsizetype>(kMainWindowTitle.size())));
-    fix_outer_size(this, QSize(kMainWindowWidth, kMainWindowHeight));
+    fix_client_size(this, QSize(kMainWindowClientWidth, kMainWindowClientHeight));
     app_.ui.set_desktop(&desktop_);
 
     build_controls();

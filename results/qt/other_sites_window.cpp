@@ -28,7 +28,7 @@ OtherSitesWindow::OtherSitesWindow(ControlServices& ui, Text& other_sites, Contr
       other_sites_(other_sites) {
     setWindowTitle(QString::fromUtf8(kOtherSitesWindowTitle.data(),
                                      static_cast<qsizetype>(kOtherSitesWindowTitle.size())));
-    fix_outer_size(this, QSize(kOtherSitesWindowWidth, kOtherSitesWindowHeight));
+    fix_client_size(this, QSize(kOtherSitesClientWidth, kOtherSitesClientHeight));
     setSizeGripEnabled(false);
 
     for (const ControlLayout& c : other_sites_window_layout()) {

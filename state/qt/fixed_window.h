@@ -1,5 +1,5 @@
 #pragma once
-// Top-level windows with a fixed outer size (frame included), centred on the screen.
+// Top-level windows of a fixed size, centred on the screen.
 
 #include <QSize>
 
@@ -7,11 +7,9 @@ class QWidget;
 
 namespace tolvani {
 
-// Fixes the window's size so that its outer size, frame included, is outer, and centres
-// it on its screen when first shown. Until the window manager has put a frame around it
-// the client area takes the whole size; once the frame is known the client area shrinks
-// by the frame's margins. Without a frame (offscreen, no window manager) the client area
-// is the outer size.
-void fix_outer_size(QWidget* window, QSize outer);
+// Fixes the window's client area at client (the user cannot resize it) and centres the
+// window on its screen when first shown. The window manager's frame adds to the client
+// area whatever its size, so no control is ever cut off and no empty strip is left.
+void fix_client_size(QWidget* window, QSize client);
 
 }  // namespace tolvani

@@ -28,13 +28,13 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) || !valid_column(index.column()))
         return {};
-    const ResultRow& row = rows_[index.row()];
+    const SharedRow& row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
         case Qt::ToolTipRole:
             // The state cell says why the check found what it found.
             if (static_cast<ResultColumn>(index.column()) == ResultColumn::LinkState &&
-                !row.link_note.empty())
-                return QString::fromStdString(gbk_to_utf8(row.link_note));
+                !row.link_note().empty())
+                return QString::fromStdString(gbk_to_utf8(row.link_note()));
             [[fallthrough]];
         case Qt::DisplayRole:
             return QString::fromStdString(gbk_to_utf8(row.cell(static_cast<ResultColumn>(index.column()))));
@@ -81,7 +81,7 @@ Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
 Text ResultListModel::cell(int row, ResultColumn column) const {
     if (row < 0 || row >= static_cast<int>(rows_.size()) || !valid_column(static_cast<int>(column)))
         return {};
-    return rows_[row].cell(column);
+    return Text(rows_[static_cast<std::size_t>(row)].cell(column));
 }
 
 void ResultListModel::apply(const std::vector<ListEvent>& events, std::vector<RowUpdate>& updates) {

@@ -1,6 +1,7 @@
 #pragma once
-// The Qt mirror of one result list: plain row storage behind a table model. Texts stay
-// GBK here and are converted only for the cells a view asks for.
+// The Qt mirror of one result list: the store's rows behind a table model. The rows are
+// the store's own SharedRow blocks, so a listed row's texts exist once in the program.
+// Texts stay GBK here and are converted only for the cells a view asks for.
 
 #include <QAbstractTableModel>
 #include <vector>
@@ -34,7 +35,7 @@ class ResultListModel final : public QAbstractTableModel {
     void flush_staged();
     void flush_changed();
 
-    std::vector<ResultRow> rows_;
+    std::vector<SharedRow> rows_;
     int staged_ = 0;  // rows appended during apply(), not yet announced
     int changed_first_ = -1;
     int changed_last_ = -1;

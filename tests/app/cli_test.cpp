@@ -107,6 +107,20 @@ TEST(CliProgram, ExitStatusTwoForACommandLineItDoesNotUnderstand) {
     }
 }
 
+// The version printed is the one CMake's project() declares, the package's version too.
+TEST(CliProgram, PrintsTheProjectVersion) {
+    for (const char* option : {"--version", "-V"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(parse({option}).command, Command::Version);
+        const test::ProgramRun run = test::run_program(TOLVANI_CLI_PROGRAM, {option});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, std::string("tolvani-cli ") + TOLVANI_PROJECT_VERSION + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    // Only as the command: after one it is an option that command does not know.
+    EXPECT_NE(parse({"search", "abc", "--version"}).error, "");
+}
+
 class CliSearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -162,6 +176,30 @@ TEST_F(CliSearchTest, PrintsJsonLinesForExtraSites) {
     EXPECT_EQ(n, 3);
     ASSERT_EQ(engine_->queries().size(), 1u);
     EXPECT_EQ(engine_->queries()[0].site, "my.example");
+}
+
+// A page's rows are written together, before the page's progress line; a tab inside a
+// field becomes a space.
+TEST(CliSearch, RowsOfAPageComeBeforeItsProgressLine) {
+    standin::Config config;
+    config.override_page = [](const standin::Query& q) -> std::optional<std::string> {
+        return "<a sogou_preview_title=\"" + q.site + "\ta\tb\" sogou_preview_link=\"http://" + q.site +
+               "/1\">\n<a sogou_preview_title=\"<em>two</em>\" sogou_preview_link=\"http://" + q.site +
+               "/2?x&amp;y\">";
+    };
+    standin::Engine engine(config);
+    const int port = engine.start();
+    ASSERT_GT(port, 0);
+    const test::SearchHostOverride host(port);
+    std::ostringstream both;  // standard output and standard error as a terminal shows them
+    EXPECT_EQ(run_search(parse({"search", "abc", "--service", "1,2", "--pages", "1"}), both, both), 0);
+    EXPECT_EQ(both.str(),
+              "1\tpan.baidu.com a b\thttp://pan.baidu.com/1\n"
+              "2\ttwo\thttp://pan.baidu.com/2?x&y\n"
+              "pan.baidu.com: page 1, 2 results so far\n"
+              "3\tdl.vmall.com a b\thttp://dl.vmall.com/1\n"
+              "4\ttwo\thttp://dl.vmall.com/2?x&y\n"
+              "dl.vmall.com: page 1, 2 results so far\n");
 }
 
 TEST_F(CliSearchTest, NothingFoundExitsWithOne) {

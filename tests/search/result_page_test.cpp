@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "base/text_extract.h"
 #include "tests/support/gbk_literal.h"
 
 namespace tolvani {
@@ -33,6 +36,49 @@ TEST(ResultPageCleaning, HighlightMarksGoWhateverTheirCase) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(strip_highlight_marks(c.in), c.out);
     }
+}
+
+// The marks go as four passes of replace_five would take them out, one mark after the
+// other, on titles full of marks, pieces of marks, GBK characters and stray bytes.
+TEST(ResultPageCleaning, HighlightMarksGoAsFourPassesWouldTakeThem) {
+    const auto four_passes = [](std::string_view title) {
+        return replace_five(title,
+                            {{"<em>", ""}, {"</em>", ""}, {"<!--red_end-->", ""}, {"<!--red_beg-->", ""}});
+    };
+    const std::string pieces[] = {"<em>",
+                                  "</em>",
+                                  "<EM>",
+                                  "</Em>",
+                                  "<!--red_end-->",
+                                  "<!--RED_BEG-->",
+                                  "<",
+                                  "</",
+                                  "<e",
+                                  "m>",
+                                  "em>",
+                                  "<!--red_",
+                                  "end-->",
+                                  "beg-->",
+                                  "<!--",
+                                  "a",
+                                  G("网"),
+                                  G("盘"),
+                                  "\x81",
+                                  "\xFE",
+                                  "\xD6",
+                                  std::string(1, '\0'),
+                                  " "};
+    std::mt19937 random(5);
+    int changed = 0;
+    for (int n = 0; n < 20000; ++n) {
+        std::string title;
+        for (int k = static_cast<int>(random() % 12); k > 0; --k)
+            title += pieces[random() % std::size(pieces)];
+        const std::string expected = four_passes(title);
+        ASSERT_EQ(strip_highlight_marks(title), expected) << title;
+        changed += expected != title ? 1 : 0;
+    }
+    EXPECT_GT(changed, 10000);
 }
 
 TEST(ResultPageCleaning, EveryAmpGoesWhateverItsCase) {

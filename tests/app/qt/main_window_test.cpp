@@ -2,6 +2,7 @@
 // real widgets, select-all, and closing in the middle of a search.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -13,11 +14,14 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/qt/app_font.h"
 #include "app/qt/main_window.h"
 #include "state/app_state.h"
+#include "state/main_window_layout.h"
 #include "state/qt/qt_desktop_services.h"
 #include "state/qt/result_list_model.h"
 #include "state/qt/result_list_view.h"
+#include "tests/support/caption_fit.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/recording_desktop.h"
@@ -46,7 +50,7 @@ struct Expected {
 };
 
 const Expected kControls[] = {
-    {ControlId::KeywordLabel, Label, {16, 8, 80, 24}, "请输入关键字："},
+    {ControlId::KeywordLabel, Label, {12, 8, 84, 24}, "请输入关键字："},
     {ControlId::KeywordBox, Edit, {97, 7, 287, 24}, ""},
     {ControlId::SearchButton, Button, {400, 6, 72, 28}, "搜一搜"},
     {ControlId::AboutButton, Button, {489, 6, 71, 28}, "关于"},
@@ -61,7 +65,7 @@ const Expected kControls[] = {
     {ControlId::QianyiBox, Check, {567, 61, 72, 16}, "千易网盘"},
     {ControlId::ShandaBox, Check, {36, 94, 72, 16}, "盛大网盘"},
     {ControlId::IaskBox, Check, {152, 95, 72, 16}, "爱问共享"},
-    {ControlId::CsdnBox, Check, {248, 95, 48, 16}, "CSDN"},
+    {ControlId::CsdnBox, Check, {248, 95, 72, 16}, "CSDN"},
     {ControlId::KuaipanBox, Check, {352, 95, 80, 16}, "金山快盘"},
     {ControlId::QiannaoBox, Check, {455, 95, 72, 16}, "千脑网盘"},
     {ControlId::Box115, Check, {567, 128, 72, 16}, "115网盘"},
@@ -73,13 +77,13 @@ const Expected kControls[] = {
     {ControlId::NamiBox, Check, {152, 129, 72, 16}, "纳米盘"},
     {ControlId::Box400, Check, {36, 128, 88, 16}, "400disk网盘"},
     {ControlId::XunzaiBox, Check, {248, 129, 72, 16}, "迅载网盘"},
-    {ControlId::GxpBox, Check, {352, 129, 64, 16}, "GXP网盘"},
-    {ControlId::GooddiskBox, Check, {455, 129, 72, 16}, nullptr},  // the service's domain name
+    {ControlId::GxpBox, Check, {352, 129, 72, 16}, "GXP网盘"},
+    {ControlId::GooddiskBox, Check, {455, 129, 104, 16}, nullptr},  // the service's domain name
     {ControlId::OtherSitesBox, Check, {451, 125, 72, 16}, "其他", true, true},
     {ControlId::AllServicesBox, Check, {567, 165, 97, 16}, "【全部网盘】"},
     {ControlId::NoticeLabel, Label, {6, 197, 314, 24}, "   搜索出来的结果后，双击地址进入资源下载页面"},
     {ControlId::CountLabel, Label, {341, 200, 106, 16}, ""},
-    {ControlId::FilterLabel, Label, {475, 200, 52, 16}, "结果搜索："},
+    {ControlId::FilterLabel, Label, {467, 200, 60, 16}, "结果搜索："},
     {ControlId::FilterBox, Edit, {531, 201, 128, 16}, ""},
     {ControlId::FilterButton, Picture, {659, 201, 20, 16}, ""},
     {ControlId::FullResultList, List, {5, 223, 673, 282}, ""},
@@ -158,8 +162,8 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, WindowAndEveryControlAsLaidOut) {
     EXPECT_EQ(window_->windowTitle(), Q("Tolvani网盘资源搜索V1.7"));
-    EXPECT_EQ(window_->frameGeometry().size(), QSize(689, 537));  // no frame offscreen
-    EXPECT_EQ(window_->minimumSize(), window_->maximumSize());    // not resizable
+    EXPECT_EQ(window_->size(), QSize(681, 505));                // the client area
+    EXPECT_EQ(window_->minimumSize(), window_->maximumSize());  // not resizable
     EXPECT_TRUE(window_->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(window_->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window_->windowFlags() & Qt::WindowCloseButtonHint);
@@ -189,6 +193,54 @@ TEST_F(MainWindowTest, WindowAndEveryControlAsLaidOut) {
     // The edit boxes take text of any length (Qt's default stops at 32,767 characters).
     for (ControlId box : {ControlId::KeywordBox, ControlId::PageCountBox, ControlId::FilterBox})
         EXPECT_EQ(get<QLineEdit>(box)->maxLength(), std::numeric_limits<int>::max());
+}
+
+TEST_F(MainWindowTest, EveryCaptionShowsWholeInTheProgramsFontAndNothingOverlaps) {
+    const QFont previous = QApplication::font();
+    use_cjk_font();                        // as the program starts
+    QCoreApplication::sendPostedEvents();  // the widgets take the new font
+    int captions = 0;
+    for (const ControlLayout& c : main_window_layout()) {
+        QWidget* w = window_->control(c.id);
+        const auto fit = test::caption_fit(w);
+        if (!fit) continue;
+        ++captions;
+        EXPECT_EQ(w->font().family(), QApplication::font().family());
+        EXPECT_TRUE(fit->whole()) << fit->text.toStdString() << " takes " << fit->needed.width() << "x"
+                                  << fit->needed.height() << " in " << fit->room.width() << "x"
+                                  << fit->room.height() << ", font " << w->font().family().toStdString();
+    }
+    EXPECT_EQ(captions, 30);  // 22 services, 其他, 【全部网盘】, four labels with text, two buttons
+
+    // The check boxes were widened into free space: none covers another.
+    std::vector<QRect> boxes;
+    for (const ControlLayout& c : main_window_layout())
+        if (auto* box = qobject_cast<QCheckBox*>(window_->control(c.id)))
+            boxes.push_back(QRect(box->mapTo(window_.get(), QPoint(0, 0)), box->size()));
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+    QApplication::setFont(previous);
+}
+
+TEST_F(MainWindowTest, ClientAreaEndsWhereTheControlsEnd) {
+    // Whatever frame a window manager adds, the client area is what the controls need:
+    // nothing cut off, no empty strip wider than 6 pixels right of or below them.
+    const QSize client = window_->size();
+    EXPECT_EQ(client, QSize(681, 505));
+    int right = 0;
+    int bottom = 0;
+    for (const ControlLayout& c : main_window_layout()) {
+        const QWidget* w = window_->control(c.id);
+        const QRect place(w->mapTo(window_.get(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(place)) << static_cast<int>(c.id);
+        right = std::max(right, place.right() + 1);
+        bottom = std::max(bottom, place.bottom() + 1);
+    }
+    EXPECT_LE(client.width() - right, 6);
+    EXPECT_LE(client.height() - bottom, 6);
+    const QWidget* list = window_->control(ControlId::FullResultList);
+    EXPECT_EQ(list->geometry().bottomRight() + QPoint(1, 1), QPoint(678, 505));
 }
 
 TEST_F(MainWindowTest, ResultListsAndTheirMenu) {

@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "app/qt/app_font.h"
 #include "app/qt/main_window.h"
 #include "results/qt/other_sites_window.h"
 #include "state/app_state.h"
 #include "state/qt/qt_desktop_services.h"
+#include "tests/support/caption_fit.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/temp_dir.h"
@@ -29,6 +31,7 @@ TEST(OtherSitesWindowTest, OpensFromTheOtherBoxLaidOutAndClosesWithoutSaving) {
     std::filesystem::current_path(dir.path());
     qputenv("TOLVANI_RUN_DIR", QByteArray::fromStdString(dir.path().string()));
     {
+        use_cjk_font();  // as the program starts
         QtDesktopServices desktop;
         App app(&desktop);
         MainWindow window(app, desktop);
@@ -41,7 +44,7 @@ TEST(OtherSitesWindowTest, OpensFromTheOtherBoxLaidOutAndClosesWithoutSaving) {
             ASSERT_NE(dialog, nullptr);
             inspected = true;
             EXPECT_EQ(dialog->windowTitle(), Q("设置-其他网盘"));
-            EXPECT_EQ(dialog->frameGeometry().size(), QSize(387, 226));
+            EXPECT_EQ(dialog->size(), QSize(379, 194));  // the client area: its controls end at 378 × 194
             EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
             EXPECT_FALSE(dialog->windowFlags() &
                          (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -56,6 +59,11 @@ TEST(OtherSitesWindowTest, OpensFromTheOtherBoxLaidOutAndClosesWithoutSaving) {
             EXPECT_EQ(ok->geometry(), QRect(154, 164, 72, 30));
             EXPECT_TRUE(label->text().startsWith(Q("支持多个网址 每个网址之间请用英文分号隔开“;”\n如：")));
             EXPECT_EQ(ok->text(), Q("确定"));
+            for (QWidget* captioned : {static_cast<QWidget*>(label), static_cast<QWidget*>(ok)}) {
+                const auto fit = test::caption_fit(captioned);
+                ASSERT_TRUE(fit);
+                EXPECT_TRUE(fit->whole()) << fit->text.toStdString();
+            }
             EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
             EXPECT_NE(box->lineWrapMode(), QPlainTextEdit::NoWrap);
 

@@ -1,0 +1,174 @@
+// A whole command-line search, end to end: tolvani-cli searches all 22 services x 5 pages,
+// each page a ~315 KB result page of 100 results served by nginx on 127.0.0.1, and prints
+// the 11,000 rows into a pipe this program reads. The baseline, measured in the same run:
+// a bare libcurl loop fetching the same 110 URLs over one reused connection. Prints both
+// times, the search's CPU time and the ratio (goal: at most 1.5).
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "state/service_table.h"
+#include "tests/support/nginx_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPages = 5;
+constexpr int kResults = 100;
+constexpr std::size_t kPageBytes = 315 * 1024;
+constexpr int kRuns = 5;
+
+// A result page as the engine writes it: 100 blocks, each followed by filler lines of
+// mixed Chinese and markup up to the page size.
+std::string make_page(int page) {
+    const std::string filler =
+        "<p class=\"str_info\">网盘资源分享 电影 合集 高清 下载 <span>2024-01-01</span> 相关搜索：推荐，"
+        "更多“资源”……</p>\n";
+    std::string out =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>abc - 搜狗搜索</title></head>\n<body>\n";
+    for (int i = 1; i <= kResults; ++i) {
+        const std::string n = std::to_string(page * 1000 + i);
+        std::string block =
+            "<div class=\"vrwrap\"><h3 class=\"vr-title\"><a id=\"sogou_vr_" + n +
+            "\" href=\"/link?url=" + n +
+            "\" sogou_preview_title=\"<!--red_beg--><em>abc</em><!--red_end--> 资源合集 第" + n +
+            "个 <EM>分享</EM>\" sogou_preview_link=\"" +
+            (i % 2 == 1 ? "http://pan.baidu.com/share/link?shareid=" + n + "&amp;uk=9" + n
+                        : "http://share.example.com/file/" + n + ".html?from=search&amp;p=1") +
+            "\" target=\"_blank\">result</a></h3>\n";
+        while (block.size() + filler.size() < kPageBytes / kResults) block += filler;
+        out += block + "</div>\n";
+    }
+    return out + "</body></html>\n";
+}
+
+std::vector<std::string> query_urls(const std::string& server) {
+    std::vector<std::string> urls;
+    for (int i = 1; i <= tolvani::kServiceCount; ++i)
+        for (int page = 1; page <= kPages; ++page)
+            urls.push_back(server + "/web?num=100&query=site%3A" + std::string(tolvani::service_host(i)) +
+                           "+abc&ie=utf8&cid=&page=" + std::to_string(page) + "&w=01029901&dr=1");
+    return urls;
+}
+
+std::size_t keep(char* data, std::size_t size, std::size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// The 110 fetches through one easy handle; gives the seconds, adds the bytes received.
+double bare_libcurl(const std::vector<std::string>& urls, std::size_t& bytes) {
+    const auto start = Clock::now();
+    CURL* curl = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    for (const std::string& url : urls) {
+        body.clear();
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_perform(curl);
+        bytes += body.size();
+    }
+    curl_easy_cleanup(curl);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct CliRun {
+    double seconds = 0;
+    double cpu_seconds = 0;
+    long lines = 0;
+    bool ok = false;
+};
+
+// tolvani-cli search abc --all --pages 5 against the server; its output read from a pipe.
+CliRun run_cli(const char* program, const std::string& host) {
+    CliRun run;
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return run;
+    const std::string host_variable = "TOLVANI_SEARCH_HOST=" + host;
+    const std::string pages = std::to_string(kPages);
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        putenv(const_cast<char*>(host_variable.c_str()));
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(pipe_fds[1], STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        close(pipe_fds[0]);
+        execl(program, "tolvani-cli", "search", "abc", "--all", "--pages", pages.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipe_fds[1]);
+    char buffer[65536];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        run.lines += std::count(buffer, buffer + n, '\n');
+    close(pipe_fds[0]);
+    int status = 0;
+    rusage usage{};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        run.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return run;
+}
+
+}  // namespace
+
+// An argument names another tolvani-cli to measure (an older build, say).
+int main(int argc, char** argv) {
+    const char* const program = argc > 1 ? argv[1] : TOLVANI_CLI_PATH;
+    setenv("no_proxy", "*", 1);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    std::vector<tolvani::test::NginxServer::File> files;
+    for (int page = 1; page <= kPages; ++page)
+        files.push_back({"/page" + std::to_string(page) + ".html", make_page(page)});
+    // Every query gets the page its "page" parameter names, whatever the site.
+    const tolvani::test::NginxServer server(files,
+                                            "    location = /web { try_files /page$arg_page.html =404; }\n");
+    if (!server.error().empty()) {
+        std::fprintf(stderr, "nginx: %s\n", server.error().c_str());
+        return 1;
+    }
+    const std::string base = server.http_url("");
+    const std::string host = base.substr(std::string("http://").size(), base.find('/', 7) - 7);
+    const std::vector<std::string> urls = query_urls("http://" + host);
+
+    // Alternating runs; the best of each stands for it (the machine's noise only adds).
+    double bare = 1e9;
+    CliRun cli{1e9, 1e9, 0, true};
+    std::size_t bytes = 0;
+    for (int r = 0; r < kRuns; ++r) {
+        bytes = 0;
+        bare = std::min(bare, bare_libcurl(urls, bytes));
+        const CliRun run = run_cli(program, host);
+        if (!run.ok || run.lines != tolvani::kServiceCount * kPages * kResults) {
+            std::fprintf(stderr, "tolvani-cli failed or printed %ld rows\n", run.lines);
+            return 1;
+        }
+        cli.seconds = std::min(cli.seconds, run.seconds);
+        cli.cpu_seconds = std::min(cli.cpu_seconds, run.cpu_seconds);
+        cli.lines = run.lines;
+    }
+    std::printf("cli_search_bench: %d services x %d pages x %d results, %.1f MB of pages, best of %d\n",
+                tolvani::kServiceCount, kPages, kResults, static_cast<double>(bytes) / 1e6, kRuns);
+    std::printf("  bare libcurl, the same %zu URLs:       %8.1f ms\n", urls.size(), bare * 1e3);
+    std::printf("  tolvani-cli search, %ld rows printed: %8.1f ms (CPU %.1f ms)\n", cli.lines,
+                cli.seconds * 1e3, cli.cpu_seconds * 1e3);
+    std::printf("  ratio search / bare fetches = %.2f (goal: at most 1.5)\n", cli.seconds / bare);
+    return 0;
+}

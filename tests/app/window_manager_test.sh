@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The main window under a real window manager (metacity on a virtual X display): the
+# window manager frames it, the client area stays what the controls need (681 × 505),
+# the user cannot resize it, it opens centred frame included, and closing it ends the
+# program.
+#   window_manager_test.sh PATH-TO-tolvani
+set -euo pipefail
+program="$1"
+title="Tolvani网盘资源搜索V1.7"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+n=120
+while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
+Xvfb ":${n}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":${n}"
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+metacity --replace --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+
+TOLVANI_RUN_DIR="$work" XDG_DATA_HOME="$work" TOLVANI_SEARCH_HOST="127.0.0.1:9" QT_QPA_PLATFORM=xcb \
+    "$program" >"$work/out.txt" 2>&1 &
+app=$!
+pids+=("$app")
+
+window=""
+for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled ${title} appeared"
+
+extents=""
+for _ in $(seq 300); do
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$extents" ] && break
+    sleep 0.1
+done
+[ -n "$extents" ] || fail "the window manager did not frame the window"
+IFS=, read -r left right top bottom <<<"$extents"
+[ "$top" -gt 0 ] || fail "no caption in the frame ($extents)"
+sleep 0.5  # let the window settle after mapping
+
+info=$(xwininfo -id "$window")
+width=$(sed -n 's/.*Width: *//p' <<<"$info")
+height=$(sed -n 's/.*Height: *//p' <<<"$info")
+x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+[ "${width}x${height}" = "681x505" ] || fail "client area ${width}x${height}, expected 681x505"
+
+hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+grep -q "program specified minimum size: 681 by 505" <<<"$hints" || fail "minimum size: $hints"
+grep -q "program specified maximum size: 681 by 505" <<<"$hints" || fail "maximum size: $hints"
+
+outer_w=$((width + left + right))
+outer_h=$((height + top + bottom))
+dx=$(((x - left) - (1024 - outer_w) / 2))
+dy=$(((y - top) - (768 - outer_h) / 2))
+[ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "not centred: frame at $((x - left)),$((y - top)), size ${outer_w}x${outer_h}"
+
+# Alt+F4: the window manager asks the window to close, as its close box does.
+xdotool windowactivate --sync "$window" key alt+F4
+for _ in $(seq 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$app" 2>/dev/null; then fail "the program is still running 10 s after its window closed"; fi
+wait "$app" || fail "the program ended with status $?: $(cat "$work/out.txt")"
+echo "client 681x505, frame ${extents}, centred; closed"
