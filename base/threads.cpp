@@ -97,14 +97,20 @@ void ThreadGroup::stop_and_join() {
 }
 
 void ThreadGroup::wait_all() {
+    while (!wait_all_for(std::chrono::hours(1))) {
+    }
+}
+
+bool ThreadGroup::wait_all_for(std::chrono::milliseconds limit) {
     const auto self = std::this_thread::get_id();
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] {
+    const bool all_ended = finished_.wait_for(lock, limit, [&] {
         for (const auto& state : threads_)
             if (!state->finished.load() && state->thread.get_id() != self) return false;
         return true;
     });
     prune_finished_locked();
+    return all_ended;
 }
 
 bool ThreadGroup::stopping() const {

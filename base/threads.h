@@ -60,6 +60,8 @@ class ThreadGroup final {
 
     // Waits until every thread has ended on its own (for tests and the command line).
     void wait_all();
+    // The same for at most limit; true when every thread has ended.
+    bool wait_all_for(std::chrono::milliseconds limit);
 
     bool stopping() const;
     std::size_t running_count() const;

@@ -100,9 +100,11 @@ void print_verdict(std::ostream& out, Format format, const std::string& url, con
 }
 
 // Waits until the threads end on their own or a stop is asked for (Ctrl+C).
-void wait_for_threads(const ThreadGroup& threads) {
-    while (threads.running_count() > 0 && !g_stop.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Returns as soon as the threads end; Ctrl+C only sets a flag (a signal handler may not
+// wake a condition variable), so the flag is looked at every 20 ms meanwhile.
+void wait_for_threads(ThreadGroup& threads) {
+    while (!g_stop.load() && !threads.wait_all_for(std::chrono::milliseconds(20))) {
+    }
 }
 
 std::string describe(const TargetReport& t) {

@@ -137,6 +137,19 @@ TEST_F(FetchPage, PageWithOutputsAndResultKinds) {
     EXPECT_EQ(fetch_page(server.url("/big5"), options), G("中国"));
 }
 
+TEST_F(FetchPage, FetchesTakeUpTheOpenConnectionAndGetPastOneTheServerClosed) {
+    LocalHttpServer server([&](const ReceivedRequest& r, auto& c) {
+        c.send(http_response("200 OK", "", "page " + r.target));
+        if (r.target == "/then-close") c.close_after();  // without saying so in the response
+    });
+    for (const char* path : {"/a", "/b", "/then-close", "/c", "/d"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(fetch_page(server.url(path)), std::string("page ") + path);
+    }
+    EXPECT_EQ(server.request_count(), 5u);
+    EXPECT_EQ(server.connection_count(), 2u);  // one before the server closed, one after
+}
+
 TEST_F(FetchPage, RequestRecordFromTheOptions) {
     LocalHttpServer server(
         [](const ReceivedRequest&, auto& c) { c.send(http_response("200 OK", "", "ok")); });

@@ -136,6 +136,11 @@ class LocalHttpServer final {
         std::lock_guard lock(mutex_);
         return requests_.size();
     }
+    // The connections accepted so far.
+    std::size_t connection_count() const {
+        std::lock_guard lock(mutex_);
+        return connections_accepted_;
+    }
     // Waits until count requests have arrived (up to a few seconds).
     bool wait_for_requests(std::size_t count) {
         std::unique_lock lock(mutex_);
@@ -158,6 +163,7 @@ class LocalHttpServer final {
             const int fd = accept(listen_fd_, nullptr, nullptr);
             if (fd < 0) continue;
             open_fds_.push_back(fd);
+            ++connections_accepted_;
             connection_threads_.emplace_back([this, fd] { serve(fd); });
         }
     }
@@ -217,6 +223,7 @@ class LocalHttpServer final {
     std::condition_variable wake_;
     bool stopping_ = false;
     std::vector<int> open_fds_;
+    std::size_t connections_accepted_ = 0;
     std::vector<ReceivedRequest> requests_;
     std::list<std::thread> connection_threads_;
     std::thread accept_thread_;
