@@ -37,7 +37,7 @@ for _ in $(seq 300); do
     [ -n "$window" ] && break
     sleep 0.1
 done
-[ -n "$window" ] || fail "no window titled ${title} appeared"
+[ -n "$window" ] || fail "no window titled ${title} appeared; the program wrote: $(cat "$work/out.txt")"
 
 extents=""
 for _ in $(seq 300); do
