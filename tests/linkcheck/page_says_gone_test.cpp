@@ -15,11 +15,13 @@
 #include "base/url_decode.h"
 #include "linkcheck/link_state.h"
 #include "tests/support/gbk_literal.h"
+#include "tests/support/utf8_of.h"
 
 namespace tolvani {
 namespace {
 
 using test::G;
+using test::utf8_of;
 
 bool straightforward_reading(std::string_view page, bool from_utf8) {
     const Text text = remove_spaces(url_decode(bytes_to_text(page), from_utf8));
@@ -157,26 +159,6 @@ TEST(PageSaysGone, SameAsTheStraightforwardReadingOnTheFuzzCorpus) {
 // What the quick answer rests on: in the UTF-8 reading only 链 itself converts to the
 // marker's first character, and every conversion comes out in whole characters, so no
 // two neighbours can make it up between them. Checked over every character there is.
-std::string utf8_of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 // Converts the pieces in one go, each between line feeds (a line feed is never part of a
 // GBK character), and checks what each became.
 void expect_only_its_own_character(const std::vector<std::string>& pieces, const std::vector<bool>& is_marker,

@@ -16,12 +16,14 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "search/result_page.h"
+#include "tests/support/utf8_of.h"
 #include "tests/support/whole_page_reader.h"
 
 namespace tolvani {
 namespace {
 
 using test::read_whole_page_in_gbk;
+using test::utf8_of;
 
 // Compares the reader with the reference on one page; true when the rows are the same.
 bool same_rows(ResultPageReader& reader, const std::string& page, const std::string& name) {
@@ -40,26 +42,6 @@ bool same_rows(ResultPageReader& reader, const std::string& page, const std::str
         }
     }
     return true;
-}
-
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 std::string block(std::string_view title, std::string_view link) {
@@ -97,13 +79,14 @@ TEST(PageDifferential, FuzzCorpusAndHostilePagesGiveTheReferenceRows) {
               "https://pan.baidu.com/share/link?shareid=123&amp;uk=456") +
             block("x", "http://pan.baidu.com/s/1?uk=7&amp;shareid=8"),
         // A dropped character between the attributes: only the GBK page holds this row.
-        "<a sogou_preview_title=\"t\"" + utf8(0x200B) + " sogou_preview_link=\"l\">",
-        "<a sogou_preview_title=\"t\" sogou" + utf8(0xFEFF) + "_preview_link=\"l\">" + kept,
+        "<a sogou_preview_title=\"t\"" + utf8_of(0x200B) + " sogou_preview_link=\"l\">",
+        "<a sogou_preview_title=\"t\" sogou" + utf8_of(0xFEFF) + "_preview_link=\"l\">" + kept,
         // Case variants of ASCII letters outside GBK: the GBK page has "?" there.
-        "<a sogou_preview_title=\"t\" sogou_preview_lin" + utf8(0x212A) + "=\"l\">" + kept,
-        "<a " + utf8(0x017F) + "ogou_preview_title=\"t\" sogou_preview_link=\"l\">" + kept,
+        "<a sogou_preview_title=\"t\" sogou_preview_lin" + utf8_of(0x212A) + "=\"l\">" + kept,
+        "<a " + utf8_of(0x017F) + "ogou_preview_title=\"t\" sogou_preview_link=\"l\">" + kept,
         // Characters beyond the BMP and outside GBK in the rows themselves.
-        block(utf8(0x1F600) + "t" + utf8(0x4DB5) + utf8(0x0E01), "http://h/" + utf8(0x10FFFF)) + kept,
+        block(utf8_of(0x1F600) + "t" + utf8_of(0x4DB5) + utf8_of(0x0E01), "http://h/" + utf8_of(0x10FFFF)) +
+            kept,
         std::string(200'000, 'a') + block(std::string(100'000, 'b'), "http://h/" + std::string(50'000, 'c')),
     };
     for (std::size_t k = 0; k < std::size(hostile); ++k)
@@ -165,18 +148,18 @@ class PageGenerator {
             case 3:
                 return std::to_string(pick(0, 99999));
             case 4:  // common Chinese and full-width punctuation
-                return utf8(static_cast<char32_t>(pick(0x4E00, 0x9FA5))) + utf8(U'，') + utf8(U'。');
+                return utf8_of(static_cast<char32_t>(pick(0x4E00, 0x9FA5))) + utf8_of(U'，') + utf8_of(U'。');
             case 5: {  // any BMP character other than the surrogates and those GBK drops
                 char32_t c = static_cast<char32_t>(pick(0x80, 0xFFFD));
                 if (c >= 0xD800 && c <= 0xDFFF) c = 0x3000;
-                if (utf8_to_gbk(utf8(c)).empty()) c = 0x3001;
-                return utf8(c);
+                if (utf8_to_gbk(utf8_of(c)).empty()) c = 0x3001;
+                return utf8_of(c);
             }
             case 6:  // beyond the BMP
-                return utf8(static_cast<char32_t>(pick(0x10000, 0x10FFFF)));
+                return utf8_of(static_cast<char32_t>(pick(0x10000, 0x10FFFF)));
             case 7: {  // characters close to the pattern: case variants, look-alikes, "?"
                 static const char32_t kNear[] = {0x017F, 0x212A, 0x0130, 0x0131, 0xFF53, 0x0455, 0xFFFD, '?'};
-                return utf8(kNear[pick(0, static_cast<int>(std::size(kNear)) - 1)]);
+                return utf8_of(kNear[pick(0, static_cast<int>(std::size(kNear)) - 1)]);
             }
             case 8: {  // invalid UTF-8: stray bytes, truncated and overlong sequences, surrogates
                 static const char* const kInvalid[] = {
@@ -194,7 +177,7 @@ class PageGenerator {
             case 12: {  // a dropped character, alone or inside the pattern's words
                 if (!with_dropped) return "x";
                 const std::string dropped =
-                    utf8(kDropped[pick(0, static_cast<int>(std::size(kDropped)) - 1)]);
+                    utf8_of(kDropped[pick(0, static_cast<int>(std::size(kDropped)) - 1)]);
                 if (pick(0, 1) == 0) return dropped;
                 std::string markup = kMarkup[pick(0, 3)];
                 return markup.insert(static_cast<std::size_t>(pick(0, static_cast<int>(markup.size()))),
@@ -202,7 +185,7 @@ class PageGenerator {
             }
             default:
                 return block(
-                    "<em>" + std::to_string(pick(0, 9)) + "</em>" + utf8(U'盘'),
+                    "<em>" + std::to_string(pick(0, 9)) + "</em>" + utf8_of(U'盘'),
                     "http://h/" + std::to_string(pick(0, 9)) + "?a&amp;uk=" + std::to_string(pick(0, 9)));
         }
     }
@@ -240,7 +223,7 @@ TEST(PageDifferential, Utf8ToGbkMatchesTheWayThroughUtf16) {
     };
     for (char32_t c = 0; c < 0x110000; c += c < 0x10000 ? 1 : 0x1001) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
-        const std::string text = "a" + utf8(c) + "b";
+        const std::string text = "a" + utf8_of(c) + "b";
         ASSERT_EQ(utf8_to_gbk(text), through_utf16(text)) << static_cast<std::uint32_t>(c);
     }
     PageGenerator generator(7);
@@ -281,7 +264,8 @@ TEST(PageDifferential, StructureCheckAgreesWithTheRoundTrip) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
         // At every position in a block of 16 or 32 bytes, across two of them and after them.
         const std::size_t before = c % 71;
-        const std::string text = std::string(before, 'a') + utf8(c) + std::string(c % 3 == 0 ? 1 : 40, 'b');
+        const std::string text =
+            std::string(before, 'a') + utf8_of(c) + std::string(c % 3 == 0 ? 1 : 40, 'b');
         const std::u16string back = multibyte_to_wide(utf8_to_gbk(text), CodePage::Gbk);
         const std::u16string expected_around =
             std::u16string(before, u'a') + u'?' + std::u16string(c % 3 == 0 ? 1 : 40, u'b');
@@ -294,7 +278,7 @@ TEST(PageDifferential, StructureCheckAgreesWithTheRoundTrip) {
         ASSERT_EQ(gbk_keeps_ascii_structure(text), opaque) << static_cast<std::uint32_t>(c);
         dropped += opaque ? 0 : 1;
     }
-    for (char32_t d : kDropped) EXPECT_FALSE(gbk_keeps_ascii_structure("x" + utf8(d)));
+    for (char32_t d : kDropped) EXPECT_FALSE(gbk_keeps_ascii_structure("x" + utf8_of(d)));
     EXPECT_GT(dropped, 0);
 }
 
