@@ -1,5 +1,7 @@
 #include "linkcheck/link_state.h"
 
+#include <array>
+
 #include "base/codepage.h"
 #include "base/text_extract.h"
 #include "base/threads.h"
@@ -187,55 +189,52 @@ std::string reason_code(const LinkVerdict& verdict) {
     return "failed";
 }
 
-// Each text converted once: a check marks every row with one.
-Text reason_text(const LinkVerdict& verdict) {
-    switch (verdict.reason) {
-        case LinkReason::PageArrived: {
-            static const Text text = utf8_to_gbk("页面正常");
-            return text;
-        }
-        case LinkReason::TitleSaysGone: {
-            static const Text text = utf8_to_gbk("链接不存在");
-            return text;
-        }
+namespace {
+
+// A reason's words in UTF-8 (the HTTP reasons show their status instead).
+std::string_view reason_words(LinkReason reason) {
+    switch (reason) {
+        case LinkReason::PageArrived:
+            return "页面正常";
+        case LinkReason::TitleSaysGone:
+            return "链接不存在";
+        case LinkReason::EmptyLink:
+            return "空链接";
+        case LinkReason::BadAddress:
+            return "链接格式无效";
+        case LinkReason::TimedOut:
+            return "超时";
+        case LinkReason::NameNotFound:
+            return "找不到域名";
+        case LinkReason::ConnectFailed:
+            return "无法连接";
+        case LinkReason::ConnectionLost:
+            return "连接中断";
+        case LinkReason::Tls:
+            return "证书无效";
         case LinkReason::HttpGone:
         case LinkReason::HttpError:
-            return "HTTP " + std::to_string(verdict.http_status);
-        case LinkReason::EmptyLink: {
-            static const Text text = utf8_to_gbk("空链接");
-            return text;
-        }
-        case LinkReason::BadAddress: {
-            static const Text text = utf8_to_gbk("链接格式无效");
-            return text;
-        }
-        case LinkReason::TimedOut: {
-            static const Text text = utf8_to_gbk("超时");
-            return text;
-        }
-        case LinkReason::NameNotFound: {
-            static const Text text = utf8_to_gbk("找不到域名");
-            return text;
-        }
-        case LinkReason::ConnectFailed: {
-            static const Text text = utf8_to_gbk("无法连接");
-            return text;
-        }
-        case LinkReason::ConnectionLost: {
-            static const Text text = utf8_to_gbk("连接中断");
-            return text;
-        }
-        case LinkReason::Tls: {
-            static const Text text = utf8_to_gbk("证书无效");
-            return text;
-        }
         case LinkReason::Failed:
             break;
     }
-    {
-        static const Text text = utf8_to_gbk("无法获取页面");
-        return text;
-    }
+    return "无法获取页面";
+}
+
+}  // namespace
+
+Text reason_text(const LinkVerdict& verdict) {
+    if (verdict.reason == LinkReason::HttpGone || verdict.reason == LinkReason::HttpError)
+        return "HTTP " + std::to_string(verdict.http_status);
+    // Each text converted once: a check marks every row with one.
+    constexpr std::size_t kReasons = static_cast<std::size_t>(LinkReason::Failed) + 1;
+    static const std::array<Text, kReasons> converted = [] {
+        std::array<Text, kReasons> texts;
+        for (std::size_t r = 0; r < kReasons; ++r)
+            texts[r] = utf8_to_gbk(reason_words(static_cast<LinkReason>(r)));
+        return texts;
+    }();
+    const auto r = static_cast<std::size_t>(verdict.reason);
+    return converted[r < kReasons ? r : kReasons - 1];
 }
 
 }  // namespace tolvani

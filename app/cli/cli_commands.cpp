@@ -54,11 +54,16 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
-// Tabs and line breaks inside a field would break the columns.
+// Tabs and line breaks inside a field would break the columns: out from start on gets
+// blanks in their place.
+void blank_column_breaks(std::string& out, std::size_t start) {
+    for (std::size_t k = start; k < out.size(); ++k)
+        if (out[k] == '\t' || out[k] == '\n' || out[k] == '\r') out[k] = ' ';
+}
+
 std::string tsv_field(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    blank_column_breaks(out, 0);
     return out;
 }
 
@@ -66,8 +71,7 @@ std::string tsv_field(std::string_view text) {
 void append_tsv_field(std::string& out, std::string_view gbk_text) {
     const std::size_t start = out.size();
     append_gbk_as_utf8(out, gbk_text);
-    for (std::size_t k = start; k < out.size(); ++k)
-        if (out[k] == '\t' || out[k] == '\n' || out[k] == '\r') out[k] = ' ';
+    blank_column_breaks(out, start);
 }
 
 // Appends the row's line to out.
@@ -128,10 +132,8 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
         format_result(pending_, format_, result);
         ++printed_;
     }
-    void page_done() override { flush(); }
-    void target_done() override { flush(); }
-
-    // Writes the rows received so far.
+    // Writes the rows received so far: called before each page's progress line, which the
+    // report gives as each page ends, and once more after the search.
     void flush() {
         std::lock_guard lock(mutex_);
         if (pending_.empty()) return;
