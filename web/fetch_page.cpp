@@ -27,8 +27,9 @@ struct PendingExchange {
     std::stop_source stop;
     std::mutex mutex;
     std::condition_variable_any ended_signal;
-    bool ended = false;       // guarded by mutex
-    ExchangeOutcome outcome;  // written by the exchange before it ends
+    bool ended = false;          // guarded by mutex
+    std::uint64_t ended_at = 0;  // when it ended (uptime_ms); guarded by mutex
+    ExchangeOutcome outcome;     // written by the exchange before it ends
 };
 
 // Whether the record could be written to a memory file: no item of 4 GB or more.
@@ -50,11 +51,19 @@ RequestSlots build_record(const Text& url, const FetchOptions& options) {
     return slots;
 }
 
-Bytes page_result(RequestSlots& slots, const FetchOptions& options) {
+// What the caller's options say about the answer, kept until the fetch is waited for.
+struct AnswerOptions {
+    int result_kind = 0;
+    Text* received_headers = nullptr;
+    Text* received_cookies = nullptr;
+    FetchOutcome* outcome = nullptr;
+};
+
+Bytes page_result(RequestSlots& slots, const AnswerOptions& options) {
     if (slots.size() != kRequestSlotCount) return {};
     if (options.received_headers) *options.received_headers = bytes_to_text(slots[slot::kRawHeaders]);
     if (options.received_cookies) *options.received_cookies = bytes_to_text(slots[slot::kReceivedCookies]);
-    switch (options.result_kind.value_or(0)) {
+    switch (options.result_kind) {
         case 1:
             return utf8_to_gbk_until_zero(bytes_to_text(slots[slot::kBody]));
         case 2:
@@ -81,21 +90,67 @@ const Bytes& fetch_timeout_message() {
     return message;
 }
 
-Bytes fetch_page(std::string_view url, const FetchOptions& options) {
-    FetchOutcome ignored;
-    FetchOutcome& outcome = options.outcome ? *options.outcome : ignored;
-    outcome = FetchOutcome{};
-    if (trim(url).empty()) {
-        outcome.transfer_failed = true;
-        outcome.error = TransferError::BadAddress;
-        return {};
+struct StartedFetch::State {
+    AnswerOptions options;
+    FetchOutcome outcome;
+    std::optional<Bytes> settled;  // the answer when no exchange was started
+    std::shared_ptr<PendingExchange> pending;
+    std::stop_token caller_stop;
+    std::uint64_t start = 0;
+    std::int64_t limit = 0;
+    bool waited = false;
+};
+
+StartedFetch::StartedFetch() = default;
+StartedFetch::StartedFetch(StartedFetch&&) noexcept = default;
+
+StartedFetch& StartedFetch::operator=(StartedFetch&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        state_ = std::move(other.state_);
     }
-    const std::stop_token caller_stop = current_stop_token();
-    if (caller_stop.stop_requested()) {
-        outcome.stopped = true;
-        outcome.transfer_failed = true;
-        outcome.error = TransferError::Stopped;
-        return {};
+    return *this;
+}
+
+StartedFetch::~StartedFetch() { abandon(); }
+
+void StartedFetch::abandon() {
+    // The exchange ends within moments on its pooled thread; its late response goes nowhere.
+    if (state_ && state_->pending && !state_->waited) state_->pending->stop.request_stop();
+}
+
+const FetchOutcome& StartedFetch::outcome() const {
+    static const FetchOutcome none;
+    return state_ ? state_->outcome : none;
+}
+
+namespace {
+
+// A fetch that ends before any exchange starts, for the reason given.
+void settle(StartedFetch::State& state, TransferError error, Bytes bytes = {}) {
+    state.outcome.transfer_failed = true;
+    state.outcome.error = error;
+    state.outcome.timed_out = error == TransferError::TimedOut;
+    state.outcome.stopped = error == TransferError::Stopped;
+    state.settled = std::move(bytes);
+}
+
+}  // namespace
+
+StartedFetch start_fetch(std::string_view url, const FetchOptions& options) {
+    StartedFetch fetch;
+    fetch.state_ = std::make_unique<StartedFetch::State>();
+    StartedFetch::State& state = *fetch.state_;
+    state.options = {options.result_kind.value_or(0), options.received_headers, options.received_cookies,
+                     options.outcome};
+    if (trim(url).empty()) {
+        settle(state, TransferError::BadAddress);
+        return fetch;
+    }
+    state.caller_stop = current_stop_token();
+    if (state.caller_stop.stop_requested()) {
+        settle(state, TransferError::Stopped);
+        return fetch;
     }
 
     // The record goes to the exchange as it is, and the response comes back in it: the same
@@ -103,20 +158,17 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
     auto pending = std::make_shared<PendingExchange>();
     pending->slots = build_record(tidy_url(url), options);
     if (!fits_record(pending->slots)) {
-        outcome.transfer_failed = true;
-        outcome.error = TransferError::Other;
-        return {};
+        settle(state, TransferError::Other);
+        return fetch;
     }
 
-    const std::uint64_t start = uptime_ms();
-    const std::int64_t limit = options.time_limit_s ? static_cast<std::int64_t>(*options.time_limit_s) * 1000
-                                                    : g_omitted_limit_ms.load();
+    state.start = uptime_ms();
+    state.limit = options.time_limit_s ? static_cast<std::int64_t>(*options.time_limit_s) * 1000
+                                       : g_omitted_limit_ms.load();
     // Nothing can arrive in time: the exchange is not even started.
-    if (limit <= 0) {
-        outcome.timed_out = true;
-        outcome.transfer_failed = true;
-        outcome.error = TransferError::TimedOut;
-        return fetch_timeout_message();
+    if (state.limit <= 0) {
+        settle(state, TransferError::TimedOut, fetch_timeout_message());
+        return fetch;
     }
 
     internet_startup();
@@ -125,63 +177,80 @@ Bytes fetch_page(std::string_view url, const FetchOptions& options) {
             http_exchange(pending->slots, pending->stop.get_token(), &pending->outcome);
             {
                 std::lock_guard lock(pending->mutex);
+                pending->ended_at = uptime_ms();
                 pending->ended = true;
             }
             pending->ended_signal.notify_all();
         },
         pending->stop);
     if (!started) {
-        outcome.timed_out = true;  // no thread: nothing can arrive within the limit
-        outcome.transfer_failed = true;
-        outcome.error = TransferError::TimedOut;
-        return fetch_timeout_message();
+        // No thread: nothing can arrive within the limit.
+        settle(state, TransferError::TimedOut, fetch_timeout_message());
+        return fetch;
     }
+    state.pending = std::move(pending);
+    return fetch;
+}
 
+Bytes StartedFetch::wait() {
+    if (!state_ || state_->waited) return {};
+    State& state = *state_;
+    state.waited = true;
+    if (state.options.outcome) *state.options.outcome = FetchOutcome{};
+    const auto finish = [&state](Bytes bytes) {
+        if (state.options.outcome) *state.options.outcome = state.outcome;
+        return bytes;
+    };
+    if (state.settled) return finish(std::move(*state.settled));
+
+    PendingExchange& pending = *state.pending;
     enum class Ending { Ended, TimedOut, Stopped } ended;
     {
-        std::unique_lock lock(pending->mutex);
+        std::unique_lock lock(pending.mutex);
         for (;;) {
-            if (caller_stop.stop_requested()) {
+            if (state.caller_stop.stop_requested()) {
                 ended = Ending::Stopped;
                 break;
             }
             // An exchange that ends just as the limit is reached counts as too late.
-            const auto elapsed = static_cast<std::int64_t>(uptime_ms() - start);
-            if (elapsed >= limit) {
+            if (pending.ended) {
+                ended = static_cast<std::int64_t>(pending.ended_at - state.start) < state.limit
+                            ? Ending::Ended
+                            : Ending::TimedOut;
+                break;
+            }
+            const auto elapsed = static_cast<std::int64_t>(uptime_ms() - state.start);
+            if (elapsed >= state.limit) {
                 ended = Ending::TimedOut;
                 break;
             }
-            if (pending->ended) {
-                ended = Ending::Ended;
-                break;
-            }
-            pending->ended_signal.wait_for(lock, caller_stop, std::chrono::milliseconds(limit - elapsed),
-                                           [&pending] { return pending->ended; });
+            pending.ended_signal.wait_for(lock, state.caller_stop,
+                                          std::chrono::milliseconds(state.limit - elapsed),
+                                          [&pending] { return pending.ended; });
         }
     }
 
     if (ended != Ending::Ended) {
-        // The exchange ends within moments on its pooled thread; its late response goes
-        // nowhere.
-        pending->stop.request_stop();
-        outcome.transfer_failed = true;
+        pending.stop.request_stop();
         if (ended == Ending::TimedOut) {
-            outcome.timed_out = true;
-            outcome.error = TransferError::TimedOut;
-            return fetch_timeout_message();
+            settle(state, TransferError::TimedOut);
+            return finish(fetch_timeout_message());
         }
-        outcome.stopped = true;
-        outcome.error = TransferError::Stopped;
-        return {};
+        settle(state, TransferError::Stopped);
+        return finish({});
     }
 
     // Seen ended under the lock: the exchange no longer touches the record.
-    RequestSlots slots = std::move(pending->slots);
-    outcome.transfer_failed = pending->outcome.transfer_failed;
-    outcome.error = pending->outcome.error;
-    outcome.http_status = pending->outcome.http_status;
-    outcome.final_url = std::move(pending->outcome.final_url);
-    return page_result(slots, options);
+    RequestSlots slots = std::move(pending.slots);
+    state.outcome.transfer_failed = pending.outcome.transfer_failed;
+    state.outcome.error = pending.outcome.error;
+    state.outcome.http_status = pending.outcome.http_status;
+    state.outcome.final_url = std::move(pending.outcome.final_url);
+    return finish(page_result(slots, state.options));
+}
+
+Bytes fetch_page(std::string_view url, const FetchOptions& options) {
+    return start_fetch(url, options).wait();
 }
 
 }  // namespace tolvani

@@ -2,7 +2,9 @@
 // Fetching one web page with a time limit.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "base/text.h"
@@ -40,6 +42,35 @@ struct FetchOptions {
 // fetch, or the GBK bytes of the time-out message when the limit passes. Returns at once,
 // with empty bytes, when the calling thread is asked to stop.
 Bytes fetch_page(std::string_view url, const FetchOptions& options = {});
+
+// A fetch started now and waited for later, so that the caller can work while the page
+// travels. The time limit counts from the start, and a page counts as in time when it
+// arrived within the limit, however late the caller asks for it. A fetch dropped without
+// being waited for is stopped; its response goes nowhere.
+class StartedFetch final {
+  public:
+    StartedFetch();  // nothing started: waiting gives empty bytes
+    StartedFetch(StartedFetch&&) noexcept;
+    StartedFetch& operator=(StartedFetch&&) noexcept;
+    ~StartedFetch();
+
+    // What fetch_page would return, once the exchange has ended, the limit has passed or the
+    // thread that started the fetch is asked to stop. Call it once, on that thread.
+    Bytes wait();
+    // How it went, written by wait() (and to the options' outcome when one was given).
+    const FetchOutcome& outcome() const;
+
+    struct State;
+
+  private:
+    friend StartedFetch start_fetch(std::string_view url, const FetchOptions& options);
+    void abandon();
+    std::unique_ptr<State> state_;
+};
+
+// Starts fetching on an exchange thread and returns at once. The options' pointers must stay
+// valid until wait() has returned.
+StartedFetch start_fetch(std::string_view url, const FetchOptions& options = {});
 
 // The URL as it is requested: "http://" put in front unless it starts with "http://" or
 // "https://" in exactly that letter case.

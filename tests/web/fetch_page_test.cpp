@@ -321,5 +321,43 @@ TEST_F(FetchPage, StopRequestEndsAWaitingFetchAtOnce) {
     EXPECT_EQ(silent.request_count(), 1u);
 }
 
+// A started fetch travels while its caller works: a page that arrived within the limit is
+// in time however late it is waited for, and one dropped unwaited is stopped.
+TEST_F(FetchPage, StartedFetchIsJudgedByWhenThePageArrived) {
+    LocalHttpServer server([](const ReceivedRequest& r, auto& c) {
+        if (r.target == "/stall")
+            c.hold_until_shutdown();
+        else
+            c.send(http_response("200 OK", "", "the page"));
+    });
+    FetchOutcome outcome;
+    FetchOptions options;
+    options.time_limit_s = 1;
+    options.outcome = &outcome;
+    StartedFetch started = start_fetch(server.url("/page"), options);
+    ASSERT_TRUE(server.wait_for_requests(1));
+    std::this_thread::sleep_for(1500ms);  // the caller is busy past the limit
+    EXPECT_EQ(started.wait(), "the page");
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_EQ(started.outcome().http_status, 200);
+    EXPECT_EQ(outcome.http_status, 200);
+    EXPECT_EQ(started.wait(), "");  // answered once
+
+    {
+        StartedFetch dropped = start_fetch(server.url("/stall"));  // 60 s limit
+        ASSERT_TRUE(server.wait_for_requests(2));
+        EXPECT_EQ(running_exchange_count(), 1u);
+    }
+    expect_abandoned_exchanges_end();
+
+    // One replaced by the next is stopped the same way.
+    StartedFetch next = start_fetch(server.url("/stall"));
+    ASSERT_TRUE(server.wait_for_requests(3));
+    next = start_fetch(server.url("/page"));
+    EXPECT_EQ(next.wait(), "the page");
+    expect_abandoned_exchanges_end();
+    EXPECT_EQ(StartedFetch().wait(), "");
+}
+
 }  // namespace
 }  // namespace tolvani
