@@ -128,6 +128,10 @@ TEST_F(HostilePagesTest, OddPagesGiveTheDefinedRows) {
          "</form></div></body></html>",
          {},
          true},
+        // Results that mention the form's words are results, not the verification page.
+        {"mentions",
+         html(block("请输入验证码 教程", "http://h/v")),
+         {{G("请输入验证码 教程"), "http://h/v"}}},
     };
     for (const Case& c : cases) pages_[c.keyword] = c.page;
     for (const Case& c : cases) {
