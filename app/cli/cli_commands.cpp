@@ -1,7 +1,11 @@
 #include "app/cli/cli_commands.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -117,13 +121,31 @@ std::string describe(const TargetReport& t) {
     return name + ": page " + std::to_string(t.pages) + ", " + std::to_string(t.rows) + " results so far";
 }
 
+// Whether what goes to out and to err ends up in one place (a terminal, or one file for
+// both), so that the order of rows and progress lines shows.
+bool rows_meet_progress(const std::ostream& out, const std::ostream& err) {
+    if (&out == &err) return true;
+    if (&out != &std::cout) return false;
+    if (isatty(STDOUT_FILENO)) return true;
+    struct stat rows {};
+    struct stat progress {};
+    return &err == &std::cerr && fstat(STDOUT_FILENO, &rows) == 0 && fstat(STDERR_FILENO, &progress) == 0 &&
+           rows.st_dev == progress.st_dev && rows.st_ino == progress.st_ino;
+}
+
 // The command line's side of a search: a fixed keyword and page count; the results of a
-// page are printed together once the page is read (one write a page, not one a row),
-// before the page's progress line, and none is kept after that.
+// page are printed together once the page is read (one write a page, not one a row) and
+// none is kept after that. Where rows and progress lines meet, a page's rows come before
+// its progress line; where they go apart (rows into a pipe or file), rows are written in
+// batches of whole lines, at most a moment after they were found.
 class PrintingSearch final : public SearchInputs, public ResultReceiver {
   public:
-    PrintingSearch(const Options& options, std::ostream& out)
-        : keyword_(utf8_to_gbk(options.keyword)), pages_(options.pages), format_(options.format), out_(out) {}
+    PrintingSearch(const Options& options, std::ostream& out, bool page_by_page)
+        : keyword_(utf8_to_gbk(options.keyword)),
+          pages_(options.pages),
+          format_(options.format),
+          out_(out),
+          page_by_page_(page_by_page) {}
 
     Text keyword() const override { return keyword_; }
     int page_count() const override { return pages_; }
@@ -132,14 +154,16 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
         format_result(pending_, format_, result);
         ++printed_;
     }
-    // Writes the rows received so far: called before each page's progress line, which the
-    // report gives as each page ends, and once more after the search.
+    // Called as each page ends, before its progress line.
+    void page_read() {
+        std::lock_guard lock(mutex_);
+        if (page_by_page_ || pending_.size() >= kBatchBytes || Clock::now() - last_write_ >= kBatchDelay)
+            write_locked();
+    }
+    // Writes every row received so far.
     void flush() {
         std::lock_guard lock(mutex_);
-        if (pending_.empty()) return;
-        out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
-        out_.flush();
-        pending_.clear();
+        write_locked();
     }
 
     int printed() const {
@@ -148,12 +172,26 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
     }
 
   private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t kBatchBytes = 64 * 1024;
+    static constexpr std::chrono::milliseconds kBatchDelay{50};
+
+    void write_locked() {
+        last_write_ = Clock::now();
+        if (pending_.empty()) return;
+        out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+        out_.flush();
+        pending_.clear();
+    }
+
     const Text keyword_;
     const int pages_;
     const Format format_;
     std::ostream& out_;
+    const bool page_by_page_;
     mutable std::mutex mutex_;
-    std::string pending_;  // the rows of the page being read
+    std::string pending_;  // rows not written yet, whole lines
+    Clock::time_point last_write_ = Clock::now();
     int printed_ = 0;
 };
 
@@ -164,12 +202,12 @@ void request_stop() { g_stop.store(true); }
 bool stop_was_requested() { return g_stop.load(); }
 
 int run_search(const Options& options, std::ostream& out, std::ostream& err) {
-    PrintingSearch printing(options, out);
+    PrintingSearch printing(options, out, rows_meet_progress(out, err));
     InterruptibleLock search_lock;
     std::atomic<std::int32_t> counter{0};
     SearchReport report;
     report.on_page = [&err, &printing](const TargetReport& t) {
-        printing.flush();  // the page's rows come before its progress line
+        printing.page_read();
         std::string line = describe(t);
         if (t.verification_pages > 0) line += " — the search engine answered with its verification page";
         if (t.timeouts > 0) line += " — " + std::to_string(t.timeouts) + " page(s) timed out";
@@ -188,7 +226,7 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
         start(make_worker_parameter(kServiceCount + 2 + static_cast<int>(j), utf8_to_gbk(options.sites[j])));
     wait_for_threads(threads);
     shut_down(threads);
-    printing.flush();  // the rows of a page a stop cut short
+    printing.flush();  // the rows not written yet, a page's that a stop cut short included
 
     for (const TargetReport& t : report.targets()) {
         if (t.verification_pages > 0)
