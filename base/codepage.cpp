@@ -355,6 +355,9 @@ class GbkTables final {
     // Whether a well-formed character that GBK drops starts at bytes[i]. An ill-formed
     // sequence becomes U+FFFD, which the build found safe.
     bool dropped_at(const unsigned char* bytes, std::size_t n, std::size_t i) const {
+        if (i + 1 >= n) return false;  // one byte alone is ill-formed
+        const unsigned pair = static_cast<unsigned>(bytes[i]) << 8 | bytes[i + 1];
+        if ((unsafe_pairs_[pair >> 6] >> (pair & 63) & 1) == 0) return false;
         std::uint32_t cp = 0;
         if (well_formed_length(bytes + i, n - i, cp) == 0 || cp > 0xFFFF) return false;
         return (unsafe_[cp >> 6] >> (cp & 63) & 1) != 0;
@@ -406,10 +409,14 @@ class GbkTables final {
 
     void build_structure_check() {
         unsafe_.fill(0);
+        unsafe_pairs_.fill(0);
         std::array<bool, 256> leads{};
         for (std::uint32_t u = 0x80; u < 0x10000; ++u) {
             if ((u >= 0xD800 && u <= 0xDFFF) || round_trip_is_opaque(u)) continue;
             unsafe_[u >> 6] |= std::uint64_t{1} << (u & 63);
+            const unsigned pair = u < 0x800 ? (0xC0 | u >> 6) << 8 | (0x80 | (u & 0x3F))
+                                            : (0xE0 | u >> 12) << 8 | (0x80 | (u >> 6 & 0x3F));
+            unsafe_pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
             leads[u < 0x800 ? 0xC0 | (u >> 6) : 0xE0 | (u >> 12)] = true;
         }
         dropped_lead_count_ = 0;
@@ -562,6 +569,9 @@ class GbkTables final {
     // The BMP characters whose round trip is not opaque (see round_trip_is_opaque), one bit
     // each, and the UTF-8 lead bytes that start them.
     std::array<std::uint64_t, 1024> unsafe_{};
+    // Bit b0 * 256 + b1: a dropped character can start with the bytes b0 b1. Most hits on a
+    // lead byte (the punctuation of a Chinese page) end here, without decoding the character.
+    std::array<std::uint64_t, 1024> unsafe_pairs_{};
     std::array<bool, 256> is_dropped_lead_{};
     std::array<unsigned char, kMaxDroppedLeads> dropped_leads_{};
     std::size_t dropped_lead_count_ = 0;
