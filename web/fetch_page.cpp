@@ -8,6 +8,7 @@
 #include "base/codepage.h"
 #include "base/encoding.h"
 #include "base/threads.h"
+#include "base/watch_wait.h"
 #include "web/exchange_threads.h"
 #include "web/http_exchange.h"
 #include "web/internet.h"
@@ -18,6 +19,10 @@ namespace tolvani {
 namespace {
 
 constexpr std::int64_t kDefaultLimitMs = 60'000;
+// How long a waiting caller watches for the exchange's end before it sleeps: about what a
+// page from a nearby server takes. A page from afar costs this much of a core, yielded to
+// any thread with work.
+constexpr std::chrono::microseconds kWatchBeforeSleep{1000};
 std::atomic<std::int64_t> g_omitted_limit_ms{kDefaultLimitMs};
 
 // What the exchange thread and fetch_page share. The exchange owns it jointly, so an
@@ -27,9 +32,10 @@ struct PendingExchange {
     std::stop_source stop;
     std::mutex mutex;
     std::condition_variable_any ended_signal;
-    bool ended = false;          // guarded by mutex
-    std::uint64_t ended_at = 0;  // when it ended (uptime_ms); guarded by mutex
-    ExchangeOutcome outcome;     // written by the exchange before it ends
+    bool ended = false;             // guarded by mutex
+    std::uint64_t ended_at = 0;     // when it ended (uptime_ms); guarded by mutex
+    std::atomic<bool> done{false};  // ended, for the caller's watch before it sleeps
+    ExchangeOutcome outcome;        // written by the exchange before it ends
 };
 
 // Whether the record could be written to a memory file: no item of 4 GB or more.
@@ -180,6 +186,7 @@ StartedFetch start_fetch(std::string_view url, const FetchOptions& options) {
                 pending->ended_at = uptime_ms();
                 pending->ended = true;
             }
+            pending->done.store(true, std::memory_order_release);
             pending->ended_signal.notify_all();
         },
         pending->stop);
@@ -204,6 +211,9 @@ Bytes StartedFetch::wait() {
     if (state.settled) return finish(std::move(*state.settled));
 
     PendingExchange& pending = *state.pending;
+    watch_until(
+        [&] { return pending.done.load(std::memory_order_acquire) || state.caller_stop.stop_requested(); },
+        kWatchBeforeSleep);
     enum class Ending { Ended, TimedOut, Stopped } ended;
     {
         std::unique_lock lock(pending.mutex);
