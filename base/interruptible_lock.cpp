@@ -34,7 +34,13 @@ bool InterruptibleLock::acquire(std::stop_token stop) {
 bool InterruptibleLock::acquire(Ticket ticket, std::stop_token stop) {
     {
         std::unique_lock lock(mutex_);
-        if (changed_.wait(lock, stop, [&] { return !held_ && serving_ == ticket; })) {
+        // Each waiter is woken alone, when its turn comes: a long line is not woken whole
+        // at every release.
+        std::condition_variable_any turn;
+        waiting_[ticket] = &turn;
+        const bool taken = turn.wait(lock, stop, [&] { return !held_ && serving_ == ticket; });
+        waiting_.erase(ticket);
+        if (taken) {
             held_ = true;
             return true;
         }
@@ -52,23 +58,25 @@ bool InterruptibleLock::try_acquire() {
 }
 
 void InterruptibleLock::release() {
-    {
-        std::lock_guard lock(mutex_);
-        held_ = false;
-        ++serving_;
-        skip_given_up_locked();
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    held_ = false;
+    ++serving_;
+    skip_given_up_locked();
+    wake_next_locked();
 }
 
 void InterruptibleLock::give_up(Ticket ticket) {
-    {
-        std::lock_guard lock(mutex_);
-        if (ticket < serving_) return;  // its turn has come and gone
-        given_up_.insert(ticket);
-        if (!held_) skip_given_up_locked();
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    if (ticket < serving_) return;  // its turn has come and gone
+    given_up_.insert(ticket);
+    if (!held_) skip_given_up_locked();
+    wake_next_locked();
+}
+
+// Under the lock: the waiter's signal lives on its stack and goes when it stops waiting.
+void InterruptibleLock::wake_next_locked() {
+    if (held_) return;
+    if (const auto next = waiting_.find(serving_); next != waiting_.end()) next->second->notify_one();
 }
 
 void InterruptibleLock::skip_given_up_locked() {

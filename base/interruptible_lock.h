@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stop_token>
@@ -31,9 +32,10 @@ class InterruptibleLock final {
   private:
     bool acquire(Ticket ticket, std::stop_token stop);
     void skip_given_up_locked();
+    void wake_next_locked();
 
     mutable std::mutex mutex_;
-    std::condition_variable_any changed_;
+    std::map<Ticket, std::condition_variable_any*> waiting_;  // each waiter's own signal
     bool held_ = false;
     Ticket next_ticket_ = 0;  // the next place in line to hand out
     Ticket serving_ = 0;      // whose turn it is
