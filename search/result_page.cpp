@@ -30,22 +30,33 @@ std::size_t mark_length_at(std::string_view text, std::size_t at) {
 // byte, so no two marks in the title overlap and taking one out leaves the characters after
 // it where they were: the four passes take out the same marks, and only what taking them out
 // joins into a new mark could differ. nullopt when what is left holds a mark.
+// The byte length of the character at text[i], as gbk_char_length gives it, without the call.
+std::size_t char_length_at(std::string_view text, std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    return c >= 0x81 && c <= 0xFE && i + 1 < text.size() ? 2 : 1;
+}
+
 std::optional<Text> strip_marks_in_one_walk(std::string_view title) {
     title = title.substr(0, title.find('\0'));
     Text out;
     out.reserve(title.size());
+    std::size_t kept_from = 0;  // the start of the characters not copied yet
+    bool stripped = false;
     for (std::size_t i = 0; i < title.size();) {
         if (title[i] == '<') {
             if (const std::size_t length = mark_length_at(title, i)) {
+                out.append(title, kept_from, i - kept_from);
                 i += length;
+                kept_from = i;
+                stripped = true;
                 continue;
             }
         }
-        const auto length = static_cast<std::size_t>(gbk_char_length(title, i));
-        out.append(title.substr(i, length));
-        i += length;
+        i += char_length_at(title, i);
     }
-    for (std::size_t i = 0; i < out.size(); i += static_cast<std::size_t>(gbk_char_length(out, i)))
+    if (!stripped) return Text(title);  // every "<" was looked at: none starts a mark
+    out.append(title, kept_from);
+    for (std::size_t i = 0; i < out.size(); i += char_length_at(out, i))
         if (out[i] == '<' && mark_length_at(out, i) != 0) return std::nullopt;
     return out;
 }
@@ -77,7 +88,17 @@ Text ResultPageReader::clean_link(Text link) {
     return unescape_ampersands(link);
 }
 
-ResultPageReader::ResultPageReader() : results_as_received_(kResultPattern, Case::Insensitive) {}
+namespace {
+
+// Never destroyed: a reader may still run while the process ends.
+const BytePattern& result_pattern_as_received() {
+    static const auto* pattern = new BytePattern(kResultPattern, Case::Insensitive);
+    return *pattern;
+}
+
+}  // namespace
+
+ResultPageReader::ResultPageReader() : results_as_received_(result_pattern_as_received()) {}
 
 std::vector<FoundResult> ResultPageReader::read(std::string_view page) {
     if (std::optional<std::vector<FoundResult>> found = read_as_received(page)) return std::move(*found);

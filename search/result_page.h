@@ -42,8 +42,9 @@ class ResultPageReader final {
     std::vector<FoundResult> read_converted(std::string_view page);
     Text clean_link(Text link);
 
-    // Kept from page to page: each keeps its compiled pattern.
-    BytePattern results_as_received_;
+    // Kept from page to page: each keeps its compiled pattern. The pattern over the page as
+    // received is compiled once for every reader of the process (it is only read).
+    const BytePattern& results_as_received_;
     std::vector<std::size_t> spans_;
     RegexObject results_;
     RegexObject share_link_;
