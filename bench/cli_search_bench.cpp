@@ -1,8 +1,10 @@
 // A whole command-line search, end to end: tolvani-cli searches all 22 services x 5 pages,
 // each page a ~315 KB result page of 100 results served by nginx on 127.0.0.1, and prints
-// the 11,000 rows into a pipe this program reads. The baseline, measured in the same run:
-// a bare libcurl loop fetching the same 110 URLs over one reused connection. Prints both
-// times, the search's CPU time and the ratio (goal: at most 1.5).
+// the 11,000 rows into a pipe this program reads. The baselines, measured in the same run:
+// a bare libcurl loop in this process fetching the same 110 URLs over one reused
+// connection, and the curl program doing the same (a command of its own, which starts and
+// loads libcurl as tolvani-cli does). Prints the times, the search's CPU time and the
+// ratios (goal: at most 1.5).
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -85,6 +87,28 @@ double bare_libcurl(const std::vector<std::string>& urls, std::size_t& bytes) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The curl program fetching the URLs one after another over one connection, the pages
+// thrown away; the seconds from its start to its end, or a negative number when it failed.
+double curl_program(const std::vector<std::string>& urls, const std::string& config_path) {
+    std::string config;
+    for (const std::string& url : urls) config += "url = \"" + url + "\"\noutput = \"/dev/null\"\n";
+    if (FILE* file = std::fopen(config_path.c_str(), "w")) {
+        std::fwrite(config.data(), 1, config.size(), file);
+        std::fclose(file);
+    }
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execlp("curl", "curl", "--silent", "--noproxy", "*", "--config", config_path.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 struct CliRun {
     double seconds = 0;
     double cpu_seconds = 0;
@@ -138,8 +162,8 @@ int main(int argc, char** argv) {
     for (int page = 1; page <= kPages; ++page)
         files.push_back({"/page" + std::to_string(page) + ".html", make_page(page)});
     // Every query gets the page its "page" parameter names, whatever the site.
-    const tolvani::test::NginxServer server(files,
-                                            "    location = /web { try_files /page$arg_page.html =404; }\n");
+    const tolvani::test::NginxServer server(
+        files, "    location = /web { keepalive_timeout 60s; try_files /page$arg_page.html =404; }\n");
     if (!server.error().empty()) {
         std::fprintf(stderr, "nginx: %s\n", server.error().c_str());
         return 1;
@@ -148,13 +172,21 @@ int main(int argc, char** argv) {
     const std::string host = base.substr(std::string("http://").size(), base.find('/', 7) - 7);
     const std::vector<std::string> urls = query_urls("http://" + host);
 
+    const std::string curl_config = (server.ca_file().parent_path() / "curl.conf").string();
     // Alternating runs; the best of each stands for it (the machine's noise only adds).
     double bare = 1e9;
+    double curl = 1e9;
     CliRun cli{1e9, 1e9, 0, true};
     std::size_t bytes = 0;
     for (int r = 0; r < kRuns; ++r) {
         bytes = 0;
         bare = std::min(bare, bare_libcurl(urls, bytes));
+        const double by_program = curl_program(urls, curl_config);
+        if (by_program < 0) {
+            std::fprintf(stderr, "the curl program failed\n");
+            return 1;
+        }
+        curl = std::min(curl, by_program);
         const CliRun run = run_cli(program, host);
         if (!run.ok || run.lines != tolvani::kServiceCount * kPages * kResults) {
             std::fprintf(stderr, "tolvani-cli failed or printed %ld rows\n", run.lines);
@@ -167,8 +199,10 @@ int main(int argc, char** argv) {
     std::printf("cli_search_bench: %d services x %d pages x %d results, %.1f MB of pages, best of %d\n",
                 tolvani::kServiceCount, kPages, kResults, static_cast<double>(bytes) / 1e6, kRuns);
     std::printf("  bare libcurl, the same %zu URLs:       %8.1f ms\n", urls.size(), bare * 1e3);
+    std::printf("  the curl program, the same %zu URLs:   %8.1f ms\n", urls.size(), curl * 1e3);
     std::printf("  tolvani-cli search, %ld rows printed: %8.1f ms (CPU %.1f ms)\n", cli.lines,
                 cli.seconds * 1e3, cli.cpu_seconds * 1e3);
     std::printf("  ratio search / bare fetches = %.2f (goal: at most 1.5)\n", cli.seconds / bare);
+    std::printf("  ratio search / the curl program = %.2f\n", cli.seconds / curl);
     return 0;
 }

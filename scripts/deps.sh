@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev libqt6svg6 qt6-translations-l10n libcurl4-openssl-dev libpcre2-dev libicu-dev
     libopencc-dev libopencc1.1
     libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-    ca-certificates fonts-wqy-microhei
+    ca-certificates fonts-wqy-microhei curl
     nginx-light openssl
     xvfb xauth xdotool imagemagick x11-utils metacity
     clang libclang-rt-14-dev
