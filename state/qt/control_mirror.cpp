@@ -49,7 +49,6 @@ ControlMirror::ControlMirror(ControlServices& ui, QObject* parent)
     models_[0] = new ResultListModel(this);
     models_[1] = new ResultListModel(this);
     timer_.setSingleShot(true);
-    timer_.setInterval(kSyncDelayMs);
     connect(&timer_, &QTimer::timeout, this, &ControlMirror::sync_now);
 
     hook_->mirror = this;
@@ -108,12 +107,18 @@ void ControlMirror::bind(ControlId id, QWidget* widget) {
 }
 
 void ControlMirror::schedule_sync() {
-    if (!stopped_ && !timer_.isActive()) timer_.start();
+    if (stopped_ || timer_.isActive()) return;
+    const qint64 since = since_sync_.isValid() ? since_sync_.elapsed() : kSyncIntervalMs;
+    if (since >= kSyncIntervalMs)
+        sync_now();
+    else
+        timer_.start(static_cast<int>(kSyncIntervalMs - since));
 }
 
 void ControlMirror::sync_now() {
     if (stopped_) return;
     timer_.stop();
+    since_sync_.start();
     ControlChanges changes = ui_.take_changes();
     syncing_ = true;
     for (int i = 0; i < 2; ++i) {

@@ -2,12 +2,14 @@
 // Keeps the widgets of the windows in step with ControlServices.
 //
 // The logic (GUI thread or workers) writes only to the store. When changes wait, the
-// store's listener posts one request to the GUI thread, and a short single-shot timer
-// turns every request of the next few dozen milliseconds into one sync, so a worker that
-// writes thousands of rows costs the GUI thread a few dozen repaints a second at most.
+// store's listener posts one request to the GUI thread. Changes after a quiet spell show at
+// once; while they keep coming, they are shown together once a frame (a single-shot timer
+// runs to the end of the frame), so a worker that writes thousands of rows costs the GUI
+// thread no more repaints than the screen shows, and its last rows show within a frame.
 // What the user types, ticks or selects goes straight back into the store, without being
 // announced back.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -25,7 +27,7 @@ class ResultListModel;
 class ControlMirror final : public QObject {
     Q_OBJECT
   public:
-    static constexpr int kSyncDelayMs = 25;
+    static constexpr int kSyncIntervalMs = 16;  // about one frame of a 60 Hz screen
 
     explicit ControlMirror(ControlServices& ui, QObject* parent = nullptr);
     ~ControlMirror() override;
@@ -57,6 +59,7 @@ class ControlMirror final : public QObject {
     std::array<QPointer<QWidget>, kControlCount> widgets_{};
     std::array<ResultListModel*, 2> models_{};
     QTimer timer_;
+    QElapsedTimer since_sync_;  // invalid before the first sync
     bool syncing_ = false;
     bool stopped_ = false;
 };

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -64,6 +66,37 @@ TEST_F(ControlMirrorTest, RowsWrittenByAWorkerReachTheViewOnTheirOwn) {
     expect_same_rows();
     EXPECT_EQ(model()->index(kRows - 1, 1).data().toString(), Q("标题") + QString::number(kRows - 1));
     EXPECT_EQ(model()->headerData(1, Qt::Horizontal).toString(), Q("名称"));
+}
+
+// A change after a quiet spell shows at the next turn of the event loop; a stream of them
+// is shown at most once a frame.
+TEST_F(ControlMirrorTest, ChangesShowAtOnceAfterAQuietSpellAndOnceAFrameInAStream) {
+    QLabel label;
+    mirror.bind(ControlId::CountLabel, &label);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ControlMirror::kSyncIntervalMs + 5));
+    ui.set_text(ControlId::CountLabel, "quiet");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label.text(), Q("quiet"));
+
+    int syncs = 0;
+    QObject::connect(model(), &QAbstractItemModel::rowsInserted, [&syncs] { ++syncs; });
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> writing{true};
+    std::thread worker([&] {
+        for (int i = 0; writing; ++i) {
+            ui.append_row(kList, ResultRow{std::to_string(i + 1), "t", "http://h/", "", ""});
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    ASSERT_TRUE(test::wait_until([&] { return model()->rowCount() >= 300; }));
+    writing = false;
+    worker.join();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GT(syncs, 1);
+    EXPECT_LE(syncs, elapsed.count() / ControlMirror::kSyncIntervalMs + 2);
+    ASSERT_TRUE(test::wait_until([&] { return model()->rowCount() == ui.row_count(kList); }));
+    expect_same_rows();
 }
 
 TEST_F(ControlMirrorTest, ColumnsOfTheView) {
