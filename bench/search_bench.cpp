@@ -59,22 +59,24 @@ std::size_t keep(char* data, std::size_t size, std::size_t count, void* out) {
 // The same 110 query URLs the search sends, fetched one after another.
 double bare_libcurl_ms(const std::string& engine, std::size_t& bytes) {
     const auto start = Clock::now();
+    // One easy handle for every page, so that one connection serves them all.
+    CURL* curl = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     for (int i = 1; i <= kServiceCount; ++i) {
         for (int page = 1; page <= kPages; ++page) {
             const std::string url = "http://" + engine + "/web?num=100&query=site%3A" +
                                     std::string(service_host(i)) +
                                     "+abc&ie=utf8&cid=&page=" + std::to_string(page) + "&w=01029901&dr=1";
-            std::string body;
-            CURL* curl = curl_easy_init();
+            body.clear();
             curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
             curl_easy_perform(curl);
-            curl_easy_cleanup(curl);
             bytes += body.size();
         }
     }
+    curl_easy_cleanup(curl);
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
