@@ -1,11 +1,11 @@
-// "全部验证" over 1,000 rows against a local server, against the same 1,001 page fetches
-// (the probe and every row) in a plain loop. The difference is what the check itself costs.
+// "全部验证" over 1,000 rows against a local server: how much longer the check takes than its
+// own 1,001 page fetches (the probe and every row), the time its thread spent in fetch_page
+// during the same run. Five runs of eleven checks each, the median check of a run standing
+// for it; the worst run counts.
 //
-// The machine is shared, so the two are run in alternating pairs and compared pair by
-// pair, in five runs whose worst counts; the CPU time of the calling thread (the page exchange runs on
-// threads of its own) shows the check's own work without the noise of the network.
-#include <time.h>
-
+// The same 1,001 fetches in a plain loop, alternated with the checks, are printed beside:
+// on a shared virtual machine the fetches of two runs differ by more than the 10 % the goal
+// allows, so only a check's own fetches are a steady baseline for it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 1000;
-constexpr int kPairs = 9;
+constexpr int kPairs = 11;
 constexpr int kRuns = 5;  // the goal holds in every one of them
 
 // A share page of a few kilobytes, like the ones the links lead to.
@@ -37,24 +37,20 @@ std::string share_page(int i) {
     return page + "</body></html>";
 }
 
-double thread_cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
+// The wall time of work() and the time its thread spent in fetch_page meanwhile.
 struct Timing {
     double wall = 0;
-    double cpu = 0;
+    double fetching = 0;
 };
 
 template <typename F>
 Timing measure(F&& work) {
-    const auto wall_start = Clock::now();
-    const double cpu_start = thread_cpu_seconds();
+    const auto fetched_before = tolvani::fetch_time_of_this_thread();
+    const auto start = Clock::now();
     work();
-    return {std::chrono::duration<double>(Clock::now() - wall_start).count(),
-            thread_cpu_seconds() - cpu_start};
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return {wall,
+            std::chrono::duration<double>(tolvani::fetch_time_of_this_thread() - fetched_before).count()};
 }
 
 double median(std::vector<double> values) {
@@ -95,10 +91,10 @@ int main() {
 
     run_loop();  // warm-up: connections, converters, the server's threads
     double worst = 0;
-    std::printf("linkcheck_bench: %d rows, %d runs, each the median of %d alternating pairs\n", kRows, kRuns,
-                kPairs);
+    std::printf("linkcheck_bench: %d rows, %d runs of %d checks, each beside a loop of the same fetches\n",
+                kRows, kRuns, kPairs);
     for (int run = 1; run <= kRuns; ++run) {
-        std::vector<double> loop_wall, check_wall, wall_ratios, loop_cpu, check_cpu;
+        std::vector<double> loop_wall, check_wall, own_fetches, beyond_own, beyond_loop;
         for (int pair = 0; pair < kPairs; ++pair) {
             // Alternating which runs first keeps a busy spell of the machine from favouring one side.
             Timing loop, check;
@@ -111,25 +107,23 @@ int main() {
             }
             loop_wall.push_back(loop.wall);
             check_wall.push_back(check.wall);
-            wall_ratios.push_back(check.wall / loop.wall);
-            loop_cpu.push_back(loop.cpu);
-            check_cpu.push_back(check.cpu);
+            own_fetches.push_back(check.fetching);
+            beyond_own.push_back(check.wall / check.fetching);
+            beyond_loop.push_back(check.wall / loop.wall);
         }
-        const double ratio = median(wall_ratios);
-        const double extra_cpu = median(check_cpu) - median(loop_cpu);
+        const double ratio = median(beyond_own);
         worst = std::max(worst, ratio);
         std::printf("run %d:\n", run);
-        std::printf("  %d fetch_page calls in a loop:  %8.1f ms wall, %6.1f ms CPU on the calling thread\n",
-                    kRows + 1, median(loop_wall) * 1000, median(loop_cpu) * 1000);
-        std::printf("  check_all_links over %d rows:   %8.1f ms wall, %6.1f ms CPU on the calling thread\n",
-                    kRows, median(check_wall) * 1000, median(check_cpu) * 1000);
-        std::printf("  check / fetches, wall, pairwise: %.3f (%+.1f %% beyond the fetches)\n", ratio,
-                    (ratio - 1) * 100);
-        std::printf("  the check's own CPU work: %.1f ms = %.1f %% of the fetch loop's wall time\n",
-                    extra_cpu * 1000, extra_cpu / median(loop_wall) * 100);
+        std::printf(
+            "  check_all_links over %d rows:  %6.1f ms, of which in its %d fetches %6.1f ms (medians)\n",
+            kRows, median(check_wall) * 1000, kRows + 1, median(own_fetches) * 1000);
+        std::printf("  check / its own fetches: %.3f (%+.1f %% beyond them)\n", ratio, (ratio - 1) * 100);
+        std::printf("  beside: the same fetches in a loop %6.1f ms; check / loop, pairwise median %.3f\n",
+                    median(loop_wall) * 1000, median(beyond_loop));
     }
     if (sink == 0) std::puts("(no page was fetched)");
-    std::printf("worst of %d runs: check / fetches %.3f (%+.1f %%; goal at most +10 %% in every run)\n",
-                kRuns, worst, (worst - 1) * 100);
+    std::printf(
+        "worst of %d runs: check / its own fetches %.3f (%+.1f %%; goal at most +10 %% in every run)\n",
+        kRuns, worst, (worst - 1) * 100);
     return 0;
 }

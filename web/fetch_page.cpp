@@ -259,8 +259,17 @@ Bytes StartedFetch::wait() {
     return finish(page_result(slots, state.options));
 }
 
+namespace {
+thread_local std::chrono::nanoseconds t_fetch_time{0};
+}  // namespace
+
 Bytes fetch_page(std::string_view url, const FetchOptions& options) {
-    return start_fetch(url, options).wait();
+    const auto start = std::chrono::steady_clock::now();
+    Bytes page = start_fetch(url, options).wait();
+    t_fetch_time += std::chrono::steady_clock::now() - start;
+    return page;
 }
+
+std::chrono::nanoseconds fetch_time_of_this_thread() { return t_fetch_time; }
 
 }  // namespace tolvani

@@ -1,6 +1,7 @@
 #pragma once
 // Fetching one web page with a time limit.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -71,6 +72,10 @@ class StartedFetch final {
 // Starts fetching on an exchange thread and returns at once. The options' pointers must stay
 // valid until wait() has returned.
 StartedFetch start_fetch(std::string_view url, const FetchOptions& options = {});
+
+// How long the calling thread has spent in fetch_page so far: what a caller's own work
+// costs beyond its fetches is its time less this.
+std::chrono::nanoseconds fetch_time_of_this_thread();
 
 // The URL as it is requested: "http://" put in front unless it starts with "http://" or
 // "https://" in exactly that letter case.

@@ -321,6 +321,21 @@ TEST_F(FetchPage, StopRequestEndsAWaitingFetchAtOnce) {
     EXPECT_EQ(silent.request_count(), 1u);
 }
 
+// The time a thread spends in fetch_page adds up on that thread alone.
+TEST_F(FetchPage, FetchTimeAddsUpOnTheFetchingThread) {
+    LocalHttpServer slow([](const ReceivedRequest&, auto& c) {
+        c.pause(50ms);
+        c.send(http_response("200 OK", "", "late"));
+    });
+    const auto before = fetch_time_of_this_thread();
+    EXPECT_EQ(fetch_page(slow.url()), "late");
+    EXPECT_EQ(fetch_page(slow.url()), "late");
+    EXPECT_GE(fetch_time_of_this_thread() - before, 100ms);
+    std::chrono::nanoseconds elsewhere{-1};
+    std::thread([&] { elsewhere = fetch_time_of_this_thread(); }).join();
+    EXPECT_EQ(elsewhere.count(), 0);
+}
+
 // A started fetch travels while its caller works: a page that arrived within the limit is
 // in time however late it is waited for, and one dropped unwaited is stopped.
 TEST_F(FetchPage, StartedFetchIsJudgedByWhenThePageArrived) {
