@@ -61,6 +61,27 @@ std::optional<Text> strip_marks_in_one_walk(std::string_view title) {
     return out;
 }
 
+// Never destroyed: a reader may still run while the process ends.
+const BytePattern& result_pattern_as_received() {
+    static const auto* pattern = new BytePattern(kResultPattern, Case::Insensitive);
+    return *pattern;
+}
+
+const BytePattern& share_link_pattern_as_received() {
+    static const auto* pattern = new BytePattern(kShareLinkPattern, Case::Insensitive);
+    return *pattern;
+}
+
+Text rewritten_share_link(std::string_view user, std::string_view share) {
+    Text rewritten = "http://";
+    rewritten += kBaiduShareHost;
+    rewritten += "/share/link?uk=";
+    rewritten += user;
+    rewritten += "&shareid=";
+    rewritten += share;
+    return rewritten;
+}
+
 }  // namespace
 
 Text strip_highlight_marks(std::string_view title) {
@@ -75,30 +96,32 @@ Text unescape_ampersands(std::string_view link) { return replace_five(link, {{"a
 Text ResultPageReader::clean_link(Text link) {
     if (find_text(link, "uk=") != -1) {
         share_link_.execute(kShareLinkPattern, link);
-        if (share_link_.submatch_count() != 0) {
-            Text rewritten = "http://";
-            rewritten += kBaiduShareHost;
-            rewritten += "/share/link?uk=";
-            rewritten += share_link_.submatch_text(1, 2);
-            rewritten += "&shareid=";
-            rewritten += share_link_.submatch_text(1, 1);
-            link = std::move(rewritten);
-        }
+        if (share_link_.submatch_count() != 0)
+            link = rewritten_share_link(share_link_.submatch_text(1, 2), share_link_.submatch_text(1, 1));
     }
     return unescape_ampersands(link);
 }
 
-namespace {
-
-// Never destroyed: a reader may still run while the process ends.
-const BytePattern& result_pattern_as_received() {
-    static const auto* pattern = new BytePattern(kResultPattern, Case::Insensitive);
-    return *pattern;
+// The same for a link as received in a page that keeps its ASCII structure in GBK: the
+// share-link pattern is ASCII literals, digits and lazy runs of ".", so its match over the
+// UTF-8 bytes covers the same characters as over the GBK text (see read_as_received), and
+// UTF-8 puts no ASCII byte inside a character, so "uk=" is found where it is a character.
+Text ResultPageReader::clean_link_as_received(std::string_view link) {
+    if (link.find("uk=") != std::string_view::npos && share_link_as_received_.find_all(link, share_spans_) &&
+        share_link_as_received_.spans_per_match() == 6 && share_spans_.size() >= 6) {
+        const auto group = [&](std::size_t at) {
+            return share_spans_[at] == std::string_view::npos
+                       ? std::string_view()
+                       : link.substr(share_spans_[at], share_spans_[at + 1] - share_spans_[at]);
+        };
+        return unescape_ampersands(rewritten_share_link(utf8_to_gbk(group(4)), utf8_to_gbk(group(2))));
+    }
+    return unescape_ampersands(utf8_to_gbk(link));
 }
 
-}  // namespace
-
-ResultPageReader::ResultPageReader() : results_as_received_(result_pattern_as_received()) {}
+ResultPageReader::ResultPageReader()
+    : results_as_received_(result_pattern_as_received()),
+      share_link_as_received_(share_link_pattern_as_received()) {}
 
 std::vector<FoundResult> ResultPageReader::read(std::string_view page) {
     if (std::optional<std::vector<FoundResult>> found = read_as_received(page)) return std::move(*found);
@@ -125,7 +148,7 @@ std::optional<std::vector<FoundResult>> ResultPageReader::read_as_received(std::
     found.reserve(spans_.size() / per_match);
     for (std::size_t at = 0; at < spans_.size(); at += per_match)
         found.push_back(
-            {strip_highlight_marks(utf8_to_gbk(group(at + 2))), clean_link(utf8_to_gbk(group(at + 4)))});
+            {strip_highlight_marks(utf8_to_gbk(group(at + 2))), clean_link_as_received(group(at + 4))});
     return found;
 }
 

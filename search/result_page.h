@@ -41,11 +41,14 @@ class ResultPageReader final {
   private:
     std::vector<FoundResult> read_converted(std::string_view page);
     Text clean_link(Text link);
+    Text clean_link_as_received(std::string_view link);
 
-    // Kept from page to page: each keeps its compiled pattern. The pattern over the page as
-    // received is compiled once for every reader of the process (it is only read).
+    // Kept from page to page: each keeps its compiled pattern. The patterns over the page as
+    // received are compiled once for every reader of the process (they are only read).
     const BytePattern& results_as_received_;
+    const BytePattern& share_link_as_received_;
     std::vector<std::size_t> spans_;
+    std::vector<std::size_t> share_spans_;
     RegexObject results_;
     RegexObject share_link_;
 };

@@ -184,10 +184,27 @@ class PageGenerator {
                                      dropped);
             }
             default:
+                if (pick(0, 1) == 0) return share_block(with_dropped);
                 return block(
                     "<em>" + std::to_string(pick(0, 9)) + "</em>" + utf8_of(U'盘'),
                     "http://h/" + std::to_string(pick(0, 9)) + "?a&amp;uk=" + std::to_string(pick(0, 9)));
         }
+    }
+
+    // A block whose link is a share link, its numbers broken up by any other piece.
+    std::string share_block(bool with_dropped) {
+        const auto number = [&] {
+            std::string digits = std::to_string(pick(0, 999));
+            if (pick(0, 2) == 0) digits += piece(with_dropped) + std::to_string(pick(0, 99));
+            return digits;
+        };
+        static const char* const kShare[] = {"shareid=", "SHAREID=", "ShareId="};
+        static const char* const kUser[] = {"uk=", "UK=", "Uk="};
+        std::string link = "http://pan.baidu.com/share/link?";
+        link += kShare[pick(0, 2)] + number();
+        link += pick(0, 1) == 0 ? "&amp;" : piece(with_dropped);
+        link += kUser[pick(0, 2)] + number();
+        return block("t" + std::to_string(pick(0, 9)), link);
     }
 
     std::mt19937 random_;
@@ -198,13 +215,17 @@ TEST(PageDifferential, GeneratedPagesGiveTheReferenceRows) {
     ResultPageReader reader;
     int fast = 0;
     int rows = 0;
+    int rewritten = 0;  // share links in their canonical form
     for (int n = 0; n < 3000; ++n) {
         const bool with_dropped = n % 4 == 3;
         const std::string page = generator.page(with_dropped);
         const std::string name = "generated page " + std::to_string(n);
         if (!same_rows(reader, page, name)) break;
         const std::optional<std::vector<FoundResult>> as_received = reader.read_as_received(page);
-        rows += static_cast<int>(read_whole_page_in_gbk(page).size());
+        for (const FoundResult& row : read_whole_page_in_gbk(page)) {
+            ++rows;
+            rewritten += row.link.find("/share/link?uk=") != Text::npos ? 1 : 0;
+        }
         // Without a dropped character nothing stops the fast way.
         if (!with_dropped) {
             ASSERT_TRUE(as_received.has_value()) << name;
@@ -213,6 +234,7 @@ TEST(PageDifferential, GeneratedPagesGiveTheReferenceRows) {
     }
     EXPECT_GT(fast, 2000);
     EXPECT_GT(rows, 3000);  // the pages do hold rows, not only noise
+    EXPECT_GT(rewritten, 300);
 }
 
 // The conversion the reader applies to what it keeps: the direct UTF-8 to GBK way against
