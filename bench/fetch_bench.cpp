@@ -22,7 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFetches = 1000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 constexpr std::size_t kPageBytes = 300 * 1024;
 
 // The bare loop keeps each page, as a fetch that returns it must.
