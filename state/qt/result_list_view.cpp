@@ -51,8 +51,31 @@ ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
 void ResultListView::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
     if (!model) return;
+    // Connected after the view's own headers, so these run around the vertical header's
+    // handling of the same insertion.
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex& parent, int first, int) {
+                if (!parent.isValid()) rows_about_to_be_appended(first);
+            });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { rows_appended(); });
     for (int c = 0; c < kResultColumnCount && c < model->columnCount(); ++c)
         setColumnWidth(c, ResultListModel::kColumnWidths[c]);
+}
+
+void ResultListView::rows_about_to_be_appended(int first) {
+    // Appended, and some row reaches the viewport's last line: what is shown stays as it is.
+    const bool appended = model() && first == model()->rowCount();
+    appending_out_of_view_ = appended && isVisible() && rowAt(viewport()->height() - 1) >= 0;
+    // The vertical header still counts the new rows; only its announcement of the new count,
+    // which makes the table lay out and repaint everything, is held back.
+    if (appending_out_of_view_) verticalHeader()->blockSignals(true);
+}
+
+void ResultListView::rows_appended() {
+    if (!appending_out_of_view_) return;
+    appending_out_of_view_ = false;
+    verticalHeader()->blockSignals(false);
+    updateGeometries();  // the scroll bar takes in the new rows
 }
 
 void ResultListView::mousePressEvent(QMouseEvent* event) {

@@ -29,6 +29,13 @@ class ResultListView final : public QTableView {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    // Rows appended below a full viewport change only the scroll bar: the view is told
+    // nothing that would lay out and repaint every visible row.
+    void rows_about_to_be_appended(int first);
+    void rows_appended();
+    bool appending_out_of_view_ = false;
 };
 
 }  // namespace tolvani

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -97,6 +98,47 @@ TEST_F(ControlMirrorTest, ChangesShowAtOnceAfterAQuietSpellAndOnceAFrameInAStrea
     EXPECT_LE(syncs, elapsed.count() / ControlMirror::kSyncIntervalMs + 2);
     ASSERT_TRUE(test::wait_until([&] { return model()->rowCount() == ui.row_count(kList); }));
     expect_same_rows();
+}
+
+// Rows appended below a full view change its scroll bar but repaint none of the rows it
+// shows; rows that land in view are painted.
+TEST_F(ControlMirrorTest, RowsAppendedBelowAFullViewRepaintNothingThatShows) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    const auto append = [this](int count) {
+        for (int i = 0; i < count; ++i)
+            ui.append_row(kList,
+                          ResultRow{std::to_string(ui.row_count(kList) + 1), "t", "http://h/", "", ""});
+        mirror.sync_now();
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    view.resize(400, 200);
+    view.show();
+    append(2);  // a view with room below its rows shows new ones
+    view.viewport()->installEventFilter(&counter);
+    append(1);
+    EXPECT_GT(counter.paints, 0);
+
+    append(60);
+    ASSERT_GE(view.rowAt(view.viewport()->height() - 1), 0);  // full
+    const int bottom_before = view.verticalScrollBar()->maximum();
+    counter.paints = 0;
+    append(100);
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_GT(view.verticalScrollBar()->maximum(), bottom_before);
+    expect_same_rows();
+    view.scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.rowAt(view.viewport()->height() - 1), ui.row_count(kList) - 1);
+    EXPECT_GT(counter.paints, 0);
 }
 
 TEST_F(ControlMirrorTest, ColumnsOfTheView) {
