@@ -130,18 +130,13 @@ const FetchOutcome& StartedFetch::outcome() const {
     return state_ ? state_->outcome : none;
 }
 
-namespace {
-
-// A fetch that ends before any exchange starts, for the reason given.
-void settle(StartedFetch::State& state, TransferError error, Bytes bytes = {}) {
+void StartedFetch::settle(State& state, TransferError error, Bytes bytes) {
     state.outcome.transfer_failed = true;
     state.outcome.error = error;
     state.outcome.timed_out = error == TransferError::TimedOut;
     state.outcome.stopped = error == TransferError::Stopped;
     state.settled = std::move(bytes);
 }
-
-}  // namespace
 
 StartedFetch start_fetch(std::string_view url, const FetchOptions& options) {
     StartedFetch fetch;
@@ -150,12 +145,12 @@ StartedFetch start_fetch(std::string_view url, const FetchOptions& options) {
     state.options = {options.result_kind.value_or(0), options.received_headers, options.received_cookies,
                      options.outcome};
     if (trim(url).empty()) {
-        settle(state, TransferError::BadAddress);
+        StartedFetch::settle(state, TransferError::BadAddress);
         return fetch;
     }
     state.caller_stop = current_stop_token();
     if (state.caller_stop.stop_requested()) {
-        settle(state, TransferError::Stopped);
+        StartedFetch::settle(state, TransferError::Stopped);
         return fetch;
     }
 
@@ -164,7 +159,7 @@ StartedFetch start_fetch(std::string_view url, const FetchOptions& options) {
     auto pending = std::make_shared<PendingExchange>();
     pending->slots = build_record(tidy_url(url), options);
     if (!fits_record(pending->slots)) {
-        settle(state, TransferError::Other);
+        StartedFetch::settle(state, TransferError::Other);
         return fetch;
     }
 
@@ -173,7 +168,7 @@ StartedFetch start_fetch(std::string_view url, const FetchOptions& options) {
                                        : g_omitted_limit_ms.load();
     // Nothing can arrive in time: the exchange is not even started.
     if (state.limit <= 0) {
-        settle(state, TransferError::TimedOut, fetch_timeout_message());
+        StartedFetch::settle(state, TransferError::TimedOut, fetch_timeout_message());
         return fetch;
     }
 
@@ -192,7 +187,7 @@ StartedFetch start_fetch(std::string_view url, const FetchOptions& options) {
         pending->stop);
     if (!started) {
         // No thread: nothing can arrive within the limit.
-        settle(state, TransferError::TimedOut, fetch_timeout_message());
+        StartedFetch::settle(state, TransferError::TimedOut, fetch_timeout_message());
         return fetch;
     }
     state.pending = std::move(pending);

@@ -61,10 +61,11 @@ class StartedFetch final {
     // How it went, written by wait() (and to the options' outcome when one was given).
     const FetchOutcome& outcome() const;
 
-    struct State;
-
   private:
     friend StartedFetch start_fetch(std::string_view url, const FetchOptions& options);
+    struct State;
+    // Ends the fetch without a page from the exchange, for the reason given.
+    static void settle(State& state, TransferError error, Bytes bytes = {});
     void abandon();
     std::unique_ptr<State> state_;
 };
