@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <ostream>
@@ -109,9 +110,11 @@ void print_verdict(std::ostream& out, Format format, const std::string& url, con
 
 // Waits until the threads end on their own or a stop is asked for (Ctrl+C).
 // Returns as soon as the threads end; Ctrl+C only sets a flag (a signal handler may not
-// wake a condition variable), so the flag is looked at every 20 ms meanwhile.
-void wait_for_threads(ThreadGroup& threads) {
+// wake a condition variable), so the flag is looked at every 20 ms meanwhile, and
+// every_tick runs then.
+void wait_for_threads(ThreadGroup& threads, const std::function<void()>& every_tick = {}) {
     while (!g_stop.load() && !threads.wait_all_for(std::chrono::milliseconds(20))) {
+        if (every_tick) every_tick();
     }
 }
 
@@ -137,7 +140,8 @@ bool rows_meet_progress(const std::ostream& out, const std::ostream& err) {
 // page are printed together once the page is read (one write a page, not one a row) and
 // none is kept after that. Where rows and progress lines meet, a page's rows come before
 // its progress line; where they go apart (rows into a pipe or file), rows are written in
-// batches of whole lines, at most a moment after they were found.
+// batches of whole lines, once a page ends or at the latest at the first tick after they
+// have waited kBatchDelay.
 class PrintingSearch final : public SearchInputs, public ResultReceiver {
   public:
     PrintingSearch(const Options& options, std::ostream& out, bool page_by_page)
@@ -151,14 +155,19 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
     int page_count() const override { return pages_; }
     void receive(ResultRow result) override {
         std::lock_guard lock(mutex_);
+        if (pending_.empty()) first_waiting_ = Clock::now();
         format_result(pending_, format_, result);
         ++printed_;
     }
     // Called as each page ends, before its progress line.
     void page_read() {
         std::lock_guard lock(mutex_);
-        if (page_by_page_ || pending_.size() >= kBatchBytes || Clock::now() - last_write_ >= kBatchDelay)
-            write_locked();
+        if (page_by_page_ || pending_.size() >= kBatchBytes || waited_long_locked()) write_locked();
+    }
+    // Called now and then while the search runs: rows do not wait for a slow next page.
+    void write_waiting_rows() {
+        std::lock_guard lock(mutex_);
+        if (waited_long_locked()) write_locked();
     }
     // Writes every row received so far.
     void flush() {
@@ -176,8 +185,11 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
     static constexpr std::size_t kBatchBytes = 64 * 1024;
     static constexpr std::chrono::milliseconds kBatchDelay{50};
 
+    bool waited_long_locked() const {
+        return !pending_.empty() && Clock::now() - first_waiting_ >= kBatchDelay;
+    }
+
     void write_locked() {
-        last_write_ = Clock::now();
         if (pending_.empty()) return;
         out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
         out_.flush();
@@ -190,8 +202,8 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
     std::ostream& out_;
     const bool page_by_page_;
     mutable std::mutex mutex_;
-    std::string pending_;  // rows not written yet, whole lines
-    Clock::time_point last_write_ = Clock::now();
+    std::string pending_;                // rows not written yet, whole lines
+    Clock::time_point first_waiting_{};  // when the first of them was received
     int printed_ = 0;
 };
 
@@ -224,7 +236,7 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     for (int index : options.services) start(make_worker_parameter(index));
     for (std::size_t j = 0; j < options.sites.size(); ++j)
         start(make_worker_parameter(kServiceCount + 2 + static_cast<int>(j), utf8_to_gbk(options.sites[j])));
-    wait_for_threads(threads);
+    wait_for_threads(threads, [&printing] { printing.write_waiting_rows(); });
     shut_down(threads);
     printing.flush();  // the rows not written yet, a page's that a stop cut short included
 

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -200,6 +204,58 @@ TEST(CliSearch, RowsOfAPageComeBeforeItsProgressLine) {
               "3\tdl.vmall.com a b\thttp://dl.vmall.com/1\n"
               "4\ttwo\thttp://dl.vmall.com/2?x&y\n"
               "dl.vmall.com: page 1, 2 results so far\n");
+}
+
+// Rows going to another place than the progress lines are written in batches, but never
+// wait long for the next page: here the first page's rows are out while the second page
+// is still on its way.
+TEST(CliSearch, RowsApartFromTheProgressDoNotWaitForASlowNextPage) {
+    // An output stream that another thread may read while the search writes to it.
+    class SharedText final : public std::stringbuf {
+      public:
+        std::string text() {
+            std::lock_guard lock(mutex_);
+            return str();
+        }
+
+      protected:
+        std::streamsize xsputn(const char* s, std::streamsize n) override {
+            std::lock_guard lock(mutex_);
+            return std::stringbuf::xsputn(s, n);
+        }
+        int_type overflow(int_type c) override {
+            std::lock_guard lock(mutex_);
+            return std::stringbuf::overflow(c);
+        }
+
+      private:
+        std::recursive_mutex mutex_;  // xsputn calls overflow when the buffer is full
+    };
+    standin::Config config;
+    config.override_page = [](const standin::Query& q) -> std::optional<std::string> {
+        if (q.page == 2) std::this_thread::sleep_for(std::chrono::seconds(3));
+        return std::nullopt;
+    };
+    standin::Engine engine(config);
+    const int port = engine.start();
+    ASSERT_GT(port, 0);
+    const test::SearchHostOverride host(port);
+    SharedText rows;
+    std::ostream out(&rows);
+    std::ostringstream err;
+    std::thread search([&] {
+        run_search(parse({"search", "abc", "--service", "1", "--pages", "2"}), out, err);
+    });
+    const auto lines = [&rows] {
+        const std::string text = rows.text();
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (lines() < config.results_per_page && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(lines(), config.results_per_page);  // the first page, before the second arrived
+    search.join();
+    EXPECT_EQ(lines(), 2 * config.results_per_page);
 }
 
 TEST_F(CliSearchTest, NothingFoundExitsWithOne) {
