@@ -167,11 +167,6 @@ double parse_c_number(const std::string& number) {
 
 }  // namespace
 
-int gbk_char_length(std::string_view text, std::size_t i) {
-    if (i >= text.size()) return 0;
-    return is_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
-
 int text_length(std::string_view text) { return static_cast<int>(visible(text).size()); }
 
 int find_text(std::string_view text, std::string_view sought, int start, Case letter_case) {

@@ -20,8 +20,12 @@ using Bytes = std::string;  // counted bytes that may hold zero bytes
 enum class Case : bool { Sensitive, Insensitive };
 
 // Byte length of the double-byte GBK character starting at text[i]: 2 for a lead byte
-// followed by any byte, otherwise 1.
-int gbk_char_length(std::string_view text, std::size_t i);
+// followed by any byte, otherwise 1 (0 past the end). Inline: text walks call it per byte.
+inline int gbk_char_length(std::string_view text, std::size_t i) {
+    if (i >= text.size()) return 0;
+    const auto c = static_cast<unsigned char>(text[i]);
+    return c >= 0x81 && c <= 0xFE && i + 1 < text.size() ? 2 : 1;
+}
 
 int text_length(std::string_view text);
 

@@ -30,12 +30,6 @@ std::size_t mark_length_at(std::string_view text, std::size_t at) {
 // byte, so no two marks in the title overlap and taking one out leaves the characters after
 // it where they were: the four passes take out the same marks, and only what taking them out
 // joins into a new mark could differ. nullopt when what is left holds a mark.
-// The byte length of the character at text[i], as gbk_char_length gives it, without the call.
-std::size_t char_length_at(std::string_view text, std::size_t i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    return c >= 0x81 && c <= 0xFE && i + 1 < text.size() ? 2 : 1;
-}
-
 std::optional<Text> strip_marks_in_one_walk(std::string_view title) {
     title = title.substr(0, title.find('\0'));
     Text out;
@@ -52,11 +46,11 @@ std::optional<Text> strip_marks_in_one_walk(std::string_view title) {
                 continue;
             }
         }
-        i += char_length_at(title, i);
+        i += static_cast<std::size_t>(gbk_char_length(title, i));
     }
     if (!stripped) return Text(title);  // every "<" was looked at: none starts a mark
     out.append(title, kept_from);
-    for (std::size_t i = 0; i < out.size(); i += char_length_at(out, i))
+    for (std::size_t i = 0; i < out.size(); i += static_cast<std::size_t>(gbk_char_length(out, i)))
         if (out[i] == '<' && mark_length_at(out, i) != 0) return std::nullopt;
     return out;
 }
