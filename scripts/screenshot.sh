@@ -36,13 +36,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number.
-n=99
-while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-Xvfb ":${n}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":${n}"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+# shellcheck source=virtual_display.sh
+source scripts/virtual_display.sh
+start_virtual_display 99
 
 # The stand-in search engine, on a free port.
 port=18080
@@ -59,13 +55,7 @@ start_program() {
         QT_QPA_PLATFORM=xcb "$binary" >/dev/null 2>&1 &
     app_pid=$!
     pids+=("$app_pid")
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    if [ -z "$window" ]; then
+    if ! wait_for_window "$title"; then
         echo "screenshot: no window titled ${title} appeared" >&2
         exit 1
     fi
@@ -110,9 +100,7 @@ shoot "${prefix}-results.png"
 stop_program
 
 # The same window under a real window manager.
-metacity --replace --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_metacity
 start_program
 shoot "${prefix}-metacity.png" 1
 stop_program

@@ -16,28 +16,17 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-n=120
-while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-Xvfb ":${n}" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":${n}"
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-metacity --replace --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+# shellcheck source=../../scripts/virtual_display.sh
+source "$(dirname "$0")/../../scripts/virtual_display.sh"
+start_virtual_display 120
+start_metacity
 
 TOLVANI_RUN_DIR="$work" XDG_DATA_HOME="$work" TOLVANI_SEARCH_HOST="127.0.0.1:9" QT_QPA_PLATFORM=xcb \
     "$program" >"$work/out.txt" 2>&1 &
 app=$!
 pids+=("$app")
 
-window=""
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled ${title} appeared; the program wrote: $(cat "$work/out.txt")"
+wait_for_window "$title" || fail "no window titled ${title} appeared; the program wrote: $(cat "$work/out.txt")"
 
 extents=""
 for _ in $(seq 300); do
