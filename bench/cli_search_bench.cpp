@@ -5,6 +5,10 @@
 // connection, and the curl program doing the same (a command of its own, which starts and
 // loads libcurl as tolvani-cli does). Prints the times, the search's CPU time and the
 // ratios (goal: at most 1.5).
+//
+// It also prints the floor this machine sets: the CPU time that any such search must spend
+// (the bare loop's, its server's included, the page reading at its in-cache speed, and the
+// program's start) spread over every core. No search can take less wall time than that.
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -15,9 +19,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "search/result_page.h"
 #include "state/service_table.h"
 #include "tests/support/nginx_server.h"
 
@@ -109,6 +119,46 @@ double curl_program(const std::vector<std::string>& urls, const std::string& con
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// CPU time of this process (every thread), in milliseconds.
+double own_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// CPU time of another process so far, in milliseconds, from /proc (counted in clock ticks,
+// so it is read over many loops); negative when it cannot be read.
+double process_cpu_ms(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(text.substr(name_end + 1));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field) fields >> skipped;  // state ... cmajflt
+    long user_ticks = -1;
+    long system_ticks = -1;
+    fields >> user_ticks >> system_ticks;
+    if (!fields || user_ticks < 0 || system_ticks < 0) return -1;
+    return static_cast<double>(user_ticks + system_ticks) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU time the page reading alone takes for every page of the search, each page read as
+// the search reads it, in this process with the pages already in the cache: the best of a
+// few rounds. Gives the rows read as well.
+double reading_cpu_ms(const std::vector<std::string>& pages, long& rows) {
+    tolvani::ResultPageReader reader;
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        rows = 0;
+        const double start = own_cpu_ms();
+        for (int service = 1; service <= tolvani::kServiceCount; ++service)
+            for (const std::string& page : pages) rows += static_cast<long>(reader.read(page).size());
+        best = std::min(best, own_cpu_ms() - start);
+    }
+    return best;
+}
+
 struct CliRun {
     double seconds = 0;
     double cpu_seconds = 0;
@@ -116,7 +166,8 @@ struct CliRun {
     bool ok = false;
 };
 
-// tolvani-cli search abc --all --pages 5 against the server; its output read from a pipe.
+// tolvani-cli search abc --all --pages 5 against the server, or tolvani-cli --version when
+// host is empty; its output read from a pipe.
 CliRun run_cli(const char* program, const std::string& host) {
     CliRun run;
     int pipe_fds[2];
@@ -131,8 +182,11 @@ CliRun run_cli(const char* program, const std::string& host) {
         dup2(pipe_fds[1], STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
         close(pipe_fds[0]);
-        execl(program, "tolvani-cli", "search", "abc", "--all", "--pages", pages.c_str(),
-              static_cast<char*>(nullptr));
+        if (host.empty())
+            execl(program, "tolvani-cli", "--version", static_cast<char*>(nullptr));
+        else
+            execl(program, "tolvani-cli", "search", "abc", "--all", "--pages", pages.c_str(),
+                  static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipe_fds[1]);
@@ -159,8 +213,11 @@ int main(int argc, char** argv) {
     setenv("no_proxy", "*", 1);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     std::vector<tolvani::test::NginxServer::File> files;
-    for (int page = 1; page <= kPages; ++page)
-        files.push_back({"/page" + std::to_string(page) + ".html", make_page(page)});
+    std::vector<std::string> pages;
+    for (int page = 1; page <= kPages; ++page) {
+        pages.push_back(make_page(page));
+        files.push_back({"/page" + std::to_string(page) + ".html", pages.back()});
+    }
     // Every query gets the page its "page" parameter names, whatever the site.
     const tolvani::test::NginxServer server(
         files, "    location = /web { keepalive_timeout 60s; try_files /page$arg_page.html =404; }\n");
@@ -178,6 +235,7 @@ int main(int argc, char** argv) {
     double curl = 1e9;
     CliRun cli{1e9, 1e9, 0, true};
     std::size_t bytes = 0;
+    double server_cpu_in_searches = 0;
     for (int r = 0; r < kRuns; ++r) {
         bytes = 0;
         bare = std::min(bare, bare_libcurl(urls, bytes));
@@ -187,7 +245,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         curl = std::min(curl, by_program);
+        const double server_before = process_cpu_ms(server.pid());
         const CliRun run = run_cli(program, host);
+        server_cpu_in_searches += process_cpu_ms(server.pid()) - server_before;
         if (!run.ok || run.lines != tolvani::kServiceCount * kPages * kResults) {
             std::fprintf(stderr, "tolvani-cli failed or printed %ld rows\n", run.lines);
             return 1;
@@ -196,6 +256,31 @@ int main(int argc, char** argv) {
         cli.cpu_seconds = std::min(cli.cpu_seconds, run.cpu_seconds);
         cli.lines = run.lines;
     }
+    // What the machine spends, measured apart from the timed runs: the bare loop's CPU
+    // time (this process's and the server's, over many loops, the server's being counted in
+    // clock ticks), the reading of the pages, and tolvani-cli starting and ending.
+    constexpr int kCpuLoops = 20;
+    const double client_before = own_cpu_ms();
+    const double server_before = process_cpu_ms(server.pid());
+    for (int loop = 0; loop < kCpuLoops; ++loop) {
+        std::size_t ignored = 0;
+        bare_libcurl(urls, ignored);
+    }
+    const double bare_client_cpu = (own_cpu_ms() - client_before) / kCpuLoops;
+    const double bare_server_cpu = (process_cpu_ms(server.pid()) - server_before) / kCpuLoops;
+    long rows_read = 0;
+    const double reading_cpu = reading_cpu_ms(pages, rows_read);
+    CliRun start{1e9, 1e9, 0, true};
+    for (int r = 0; r < kRuns; ++r) {
+        const CliRun run = run_cli(program, "");
+        start.seconds = std::min(start.seconds, run.seconds);
+        start.cpu_seconds = std::min(start.cpu_seconds, run.cpu_seconds);
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double floor_ms = std::max(
+        bare * 1e3, (bare_client_cpu + bare_server_cpu + reading_cpu + start.cpu_seconds * 1e3) / cores);
+    const double cli_cpu_ms = cli.cpu_seconds * 1e3 + server_cpu_in_searches / kRuns;
+
     std::printf("cli_search_bench: %d services x %d pages x %d results, %.1f MB of pages, best of %d\n",
                 tolvani::kServiceCount, kPages, kResults, static_cast<double>(bytes) / 1e6, kRuns);
     std::printf("  bare libcurl, the same %zu URLs:       %8.1f ms\n", urls.size(), bare * 1e3);
@@ -204,5 +289,18 @@ int main(int argc, char** argv) {
                 cli.seconds * 1e3, cli.cpu_seconds * 1e3);
     std::printf("  ratio search / bare fetches = %.2f (goal: at most 1.5)\n", cli.seconds / bare);
     std::printf("  ratio search / the curl program = %.2f\n", cli.seconds / curl);
+    std::printf("  CPU time on this machine's %u cores:\n", cores);
+    std::printf("    the bare loop: %.1f ms here + %.1f ms in nginx = %.1f ms (%.1f cores busy through it)\n",
+                bare_client_cpu, bare_server_cpu, bare_client_cpu + bare_server_cpu,
+                (bare_client_cpu + bare_server_cpu) / (bare * 1e3));
+    std::printf("    reading the %zu pages alone, in the cache: %.1f ms (%ld rows)\n", urls.size(),
+                reading_cpu, rows_read);
+    std::printf("    tolvani-cli starting and ending (--version): %.1f ms (wall %.1f ms)\n",
+                start.cpu_seconds * 1e3, start.seconds * 1e3);
+    std::printf("    tolvani-cli search: %.1f ms, nginx's included\n", cli_cpu_ms);
+    std::printf("  floor (the above but the search, over %u cores) = %.1f ms = %.2f x the bare loop;\n",
+                cores, floor_ms, floor_ms / (bare * 1e3));
+    std::printf("  the search's own CPU over %u cores = %.1f ms = %.2f x\n", cores, cli_cpu_ms / cores,
+                cli_cpu_ms / cores / (bare * 1e3));
     return 0;
 }

@@ -4,6 +4,10 @@
 // (goal: at most 1.5), the rows per second, and the peak memory with 11,000 rows listed.
 // The same search with a receiver that only counts the rows (the fetches and the page
 // work, no window) runs first: the difference is the window's share.
+//
+// Every figure comes with the CPU time of the whole process (the stand-in engine runs in it,
+// so the server's work is counted too), and the floor that sets: the bare loop's CPU time
+// and the reading of its pages, spread over every core.
 #include <curl/curl.h>
 
 #include <QApplication>
@@ -17,10 +21,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/qt/main_window.h"
 #include "base/memory_policy.h"
+#include "search/result_page.h"
 #include "search/search_command.h"
 #include "search/search_worker.h"
 #include "state/app_state.h"
@@ -37,6 +43,19 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPages = 5;
 constexpr int kResults = 100;
 constexpr int kRounds = 5;
+
+// CPU time of this process (every thread), in milliseconds.
+double process_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Wall and CPU milliseconds of one run.
+struct Spent {
+    double wall = 0;
+    double cpu = 0;
+};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -56,9 +75,11 @@ std::size_t keep(char* data, std::size_t size, std::size_t count, void* out) {
     return size * count;
 }
 
-// The same 110 query URLs the search sends, fetched one after another.
-double bare_libcurl_ms(const std::string& engine, std::size_t& bytes) {
+// The same 110 query URLs the search sends, fetched one after another; the pages are kept
+// in kept when it is given.
+Spent bare_libcurl(const std::string& engine, std::size_t& bytes, std::vector<std::string>* kept = nullptr) {
     const auto start = Clock::now();
+    const double cpu_start = process_cpu_ms();
     // One easy handle for every page, so that one connection serves them all.
     CURL* curl = curl_easy_init();
     std::string body;
@@ -74,10 +95,27 @@ double bare_libcurl_ms(const std::string& engine, std::size_t& bytes) {
             curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
             curl_easy_perform(curl);
             bytes += body.size();
+            if (kept) kept->push_back(body);
         }
     }
     curl_easy_cleanup(curl);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+            process_cpu_ms() - cpu_start};
+}
+
+// The CPU time of reading every page as the search reads it, with the pages in the cache:
+// the best of a few rounds.
+double reading_cpu_ms(const std::vector<std::string>& pages) {
+    ResultPageReader reader;
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        const double start = process_cpu_ms();
+        std::size_t rows = 0;
+        for (const std::string& page : pages) rows += reader.read(page).size();
+        if (rows == 0) return -1;
+        best = std::min(best, process_cpu_ms() - start);
+    }
+    return best;
 }
 
 // The search without a window: every result is counted and dropped.
@@ -94,7 +132,7 @@ class CountingSearch final : public SearchInputs, public ResultReceiver {
 
 // Starts the search as the search button does, with the given worker, and serves the
 // window's events until every worker has ended and done() holds.
-double run_search(App& app, const WorkerRoutine& routine, const std::function<bool()>& done) {
+Spent run_search(App& app, const WorkerRoutine& routine, const std::function<bool()>& done) {
     QEventLoop loop;
     QTimer check;
     check.setInterval(2);
@@ -102,10 +140,12 @@ double run_search(App& app, const WorkerRoutine& routine, const std::function<bo
         if (app.threads.running_count() == 0 && done()) loop.quit();
     });
     const auto start = Clock::now();
+    const double cpu_start = process_cpu_ms();
     start_search(app, routine);
     check.start();
     loop.exec();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+            process_cpu_ms() - cpu_start};
 }
 
 }  // namespace
@@ -144,28 +184,41 @@ int main(int argc, char** argv) {
     const int expected = kServiceCount * kPages * kResults;
     std::atomic<int> counted{0};
     std::size_t bytes = 0;
-    std::vector<double> bare, counting, listing;
+    std::vector<double> bare, counting, listing, bare_cpu, counting_cpu, listing_cpu;
     long rss_before = 0;
     long rss_listed = 0;
     for (int round = 0; round < kRounds; ++round) {
         bytes = 0;
-        bare.push_back(bare_libcurl_ms(host, bytes));
+        const Spent bare_run = bare_libcurl(host, bytes);
+        bare.push_back(bare_run.wall);
+        bare_cpu.push_back(bare_run.cpu);
         counted = 0;
-        counting.push_back(run_search(
+        const Spent counting_run = run_search(
             app,
             [&counted](App& a, Text parameter) {
                 CountingSearch receiver(counted);
                 search_worker({a.SearchLock, a.ResultCounter, a.report, receiver, receiver},
                               std::move(parameter));
             },
-            [] { return true; }));
+            [] { return true; });
+        counting.push_back(counting_run.wall);
+        counting_cpu.push_back(counting_run.cpu);
         if (round == 0) rss_before = status_kib("VmRSS:");
-        listing.push_back(run_search(app, search_in_window, [&] { return list->rowCount() == expected; }));
+        const Spent listing_run =
+            run_search(app, search_in_window, [&] { return list->rowCount() == expected; });
+        listing.push_back(listing_run.wall);
+        listing_cpu.push_back(listing_run.cpu);
         if (round == 0) rss_listed = status_kib("VmRSS:");
     }
     const double bare_ms = median(bare);
     const double counting_ms = median(counting);
     const double search_ms = median(listing);
+    std::vector<std::string> pages;
+    std::size_t ignored = 0;
+    bare_libcurl(host, ignored, &pages);
+    const double reading_ms = reading_cpu_ms(pages);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double floor_ms = std::max(bare_ms, (median(bare_cpu) + reading_ms) / cores);
 
     std::printf("search_bench: %d services x %d pages x %d results, medians of %d rounds\n", kServiceCount,
                 kPages, kResults, kRounds);
@@ -180,6 +233,16 @@ int main(int argc, char** argv) {
                 100.0 * (search_ms - counting_ms) / search_ms);
     std::printf("  ratio search / bare fetches = %.2f (goal: at most 1.5)\n", search_ms / bare_ms);
     std::printf("  rows per second: %.0f\n", list->rowCount() / (search_ms / 1000.0));
+    std::printf("  CPU time of the process (the engine's included) on this machine's %u cores:\n", cores);
+    std::printf(
+        "    bare loop %.1f ms (%.1f cores busy through it); reading its pages alone, in the cache, %.1f "
+        "ms\n",
+        median(bare_cpu), median(bare_cpu) / bare_ms, reading_ms);
+    std::printf("    search without window %.1f ms; into the window %.1f ms\n", median(counting_cpu),
+                median(listing_cpu));
+    std::printf(
+        "  floor (bare loop and reading, over %u cores, or the bare loop's wall) = %.1f ms = %.2f x\n", cores,
+        floor_ms, floor_ms / bare_ms);
     std::printf(
         "  memory: peak %.1f MB; %d rows listed add %.1f MB (%.0f bytes a row) to the window after a search "
         "without it (%.1f MB)\n",

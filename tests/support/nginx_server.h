@@ -39,6 +39,8 @@ class NginxServer final {
     std::string untrusted_https_url(const std::string& path) const;  // self-signed
     // The test CA's certificate (PEM), to hand to the exchange.
     std::filesystem::path ca_file() const { return dir_.path() / "ca.pem"; }
+    // The server's one process (it runs without a master), for measuring its CPU time.
+    pid_t pid() const { return pid_; }
 
   private:
     bool make_certificates();
