@@ -16,7 +16,7 @@ namespace tolvani {
 class SearchInputs {
   public:
     virtual ~SearchInputs() = default;
-    virtual Text keyword() const = 0;    // GBK; read again for every page
+    virtual Text keyword() const = 0;  // GBK; read again for every page, as its fetch starts (on any thread)
     virtual int page_count() const = 0;  // read once, when the worker's turn comes
 };
 

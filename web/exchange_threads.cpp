@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -25,6 +26,15 @@ constexpr std::chrono::milliseconds kExitGrace{500};
 
 class ExchangePool final {
   public:
+    struct Task {
+        std::function<void()> work;
+        std::stop_source stop;
+    };
+
+    // Set while a pooled thread runs an exchange's work: where start_exchange_next() leaves
+    // the exchange that thread runs next.
+    static thread_local std::optional<Task>* next_on_this_thread;
+
     bool start(std::function<void()> work, std::stop_source stop) {
         std::vector<std::thread> ended;
         bool started = true;
@@ -96,11 +106,6 @@ class ExchangePool final {
     }
 
   private:
-    struct Task {
-        std::function<void()> work;
-        std::stop_source stop;
-    };
-
     // Each field is guarded by the pool's mutex, the thread object aside (owned by the pool).
     struct Worker {
         std::thread thread;
@@ -120,16 +125,26 @@ class ExchangePool final {
             Task task = std::move(queue_.front());
             queue_.pop_front();
             worker.busy = true;
-            worker.stop = task.stop;
             ++running_;
-            lock.unlock();
-            try {
-                task.work();
-            } catch (...) {
-                log_caught_exception("a page exchange");
+            // The exchange and those it leaves to run next on this thread.
+            for (;;) {
+                worker.stop = task.stop;
+                lock.unlock();
+                std::optional<Task> next;
+                next_on_this_thread = &next;
+                try {
+                    task.work();
+                } catch (...) {
+                    log_caught_exception("a page exchange");
+                }
+                next_on_this_thread = nullptr;
+                task = Task{};  // the exchange's state goes before the thread is seen idle
+                lock.lock();
+                if (!next) break;
+                // At shut-down it still runs, stopped, so that whoever waits for it hears.
+                if (closing_ || worker.left) next->stop.request_stop();
+                task = std::move(*next);
             }
-            task = Task{};  // the exchange's state goes before the thread is seen idle
-            lock.lock();
             worker.busy = false;
             worker.stop = std::stop_source(std::nostopstate);
             --running_;
@@ -162,6 +177,8 @@ class ExchangePool final {
     bool closing_ = false;
 };
 
+thread_local std::optional<ExchangePool::Task>* ExchangePool::next_on_this_thread = nullptr;
+
 ExchangePool& pool() {
     static auto* exchanges = new ExchangePool;  // never destroyed: see the header
     // At the process's end the threads are ended as at shut-down, so that no pooled thread
@@ -176,6 +193,13 @@ ExchangePool& pool() {
 
 bool start_exchange(std::function<void()> work, std::stop_source stop) {
     return pool().start(std::move(work), std::move(stop));
+}
+
+bool start_exchange_next(std::function<void()> work, std::stop_source stop) {
+    std::optional<ExchangePool::Task>* next = ExchangePool::next_on_this_thread;
+    if (next == nullptr || next->has_value()) return start_exchange(std::move(work), std::move(stop));
+    next->emplace(ExchangePool::Task{std::move(work), std::move(stop)});
+    return true;
 }
 
 void end_exchange_threads(std::chrono::milliseconds grace) { pool().end(grace); }

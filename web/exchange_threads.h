@@ -25,6 +25,12 @@ namespace tolvani {
 // requests it too. false when no thread could be had (work is not run).
 bool start_exchange(std::function<void()> work, std::stop_source stop);
 
+// For an exchange's last step that starts the next exchange of a row: work runs on the
+// calling pooled thread as soon as the current exchange's work returns, without waking
+// another thread. Called from anywhere else, or a second time in one exchange, it is
+// start_exchange().
+bool start_exchange_next(std::function<void()> work, std::stop_source stop);
+
 // Shut-down: stops every running exchange and ends the pooled threads; waits at most grace
 // for exchanges blocked in the network. Later exchanges start new threads.
 void end_exchange_threads(std::chrono::milliseconds grace);

@@ -138,7 +138,7 @@ void StartedFetch::settle(State& state, TransferError error, Bytes bytes) {
     state.settled = std::move(bytes);
 }
 
-StartedFetch start_fetch(std::string_view url, const FetchOptions& options) {
+StartedFetch start_fetch(std::string_view url, const FetchOptions& options, FetchStart how) {
     StartedFetch fetch;
     fetch.state_ = std::make_unique<StartedFetch::State>();
     StartedFetch::State& state = *fetch.state_;
@@ -148,7 +148,7 @@ StartedFetch start_fetch(std::string_view url, const FetchOptions& options) {
         StartedFetch::settle(state, TransferError::BadAddress);
         return fetch;
     }
-    state.caller_stop = current_stop_token();
+    state.caller_stop = how.stop ? *how.stop : current_stop_token();
     if (state.caller_stop.stop_requested()) {
         StartedFetch::settle(state, TransferError::Stopped);
         return fetch;
@@ -173,18 +173,19 @@ StartedFetch start_fetch(std::string_view url, const FetchOptions& options) {
     }
 
     internet_startup();
-    const bool started = start_exchange(
-        [pending] {
-            http_exchange(pending->slots, pending->stop.get_token(), &pending->outcome);
-            {
-                std::lock_guard lock(pending->mutex);
-                pending->ended_at = uptime_ms();
-                pending->ended = true;
-            }
-            pending->done.store(true, std::memory_order_release);
-            pending->ended_signal.notify_all();
-        },
-        pending->stop);
+    auto exchange = [pending, then = std::move(how.then)] {
+        http_exchange(pending->slots, pending->stop.get_token(), &pending->outcome);
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->ended_at = uptime_ms();
+            pending->ended = true;
+        }
+        pending->done.store(true, std::memory_order_release);
+        pending->ended_signal.notify_all();
+        if (then && !pending->stop.stop_requested()) then();
+    };
+    const bool started = how.after_this_exchange ? start_exchange_next(std::move(exchange), pending->stop)
+                                                 : start_exchange(std::move(exchange), pending->stop);
     if (!started) {
         // No thread: nothing can arrive within the limit.
         StartedFetch::settle(state, TransferError::TimedOut, fetch_timeout_message());

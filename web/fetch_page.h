@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -62,7 +63,7 @@ class StartedFetch final {
     const FetchOutcome& outcome() const;
 
   private:
-    friend StartedFetch start_fetch(std::string_view url, const FetchOptions& options);
+    friend StartedFetch start_fetch(std::string_view url, const FetchOptions& options, struct FetchStart how);
     struct State;
     // Ends the fetch without a page from the exchange, for the reason given.
     static void settle(State& state, TransferError error, Bytes bytes = {});
@@ -70,9 +71,21 @@ class StartedFetch final {
     std::unique_ptr<State> state_;
 };
 
+// How a fetch is started, beyond fetch_page's options.
+struct FetchStart {
+    // The stop that ends the wait and the exchange; omitted: the calling thread's.
+    std::optional<std::stop_token> stop;
+    // Runs on the exchange thread once the exchange has ended, unless the fetch was stopped
+    // or dropped first (the wait gave up on it, the caller is stopping, the program ends).
+    std::function<void()> then;
+    // Started from another fetch's `then`: the exchange runs on that exchange's thread as
+    // soon as it is free, without waking another.
+    bool after_this_exchange = false;
+};
+
 // Starts fetching on an exchange thread and returns at once. The options' pointers must stay
 // valid until wait() has returned.
-StartedFetch start_fetch(std::string_view url, const FetchOptions& options = {});
+StartedFetch start_fetch(std::string_view url, const FetchOptions& options = {}, FetchStart how = {});
 
 // How long the calling thread has spent in fetch_page so far: what a caller's own work
 // costs beyond its fetches is its time less this.

@@ -1,0 +1,160 @@
+#include "web/fetch_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/threads.h"
+#include "tests/web/local_http_server.h"
+#include "web/exchange_threads.h"
+
+namespace tolvani {
+namespace {
+
+using namespace std::chrono_literals;
+using test::http_response;
+using test::LocalHttpServer;
+using test::ReceivedRequest;
+
+void expect_exchanges_end() {
+    for (int i = 0; i < 500 && running_exchange_count() > 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(running_exchange_count(), 0u);
+}
+
+// Answers "/pN" with "page N" after a short pause, except the pages named to stall, which
+// get no answer. It counts the requests that came while an answer before them had not
+// started: none can, when each page is asked for once the one before it has arrived.
+class PageServer {
+  public:
+    explicit PageServer(std::vector<std::string> stalling = {})
+        : stalling_(std::move(stalling)),
+          server_([this](const ReceivedRequest& r, auto& c) { answer(r, c); }) {}
+
+    std::string url(int page) const { return server_.url("/p" + std::to_string(page)); }
+    LocalHttpServer& server() { return server_; }
+    std::vector<std::string> targets() const {
+        std::vector<std::string> out;
+        for (const ReceivedRequest& r : server_.requests()) out.push_back(r.target);
+        return out;
+    }
+    int asked_too_early() const {
+        std::lock_guard lock(mutex_);
+        return asked_too_early_;
+    }
+
+  private:
+    template <typename Connection>
+    void answer(const ReceivedRequest& r, Connection& c) {
+        {
+            std::lock_guard lock(mutex_);
+            if (unanswered_ > 0) ++asked_too_early_;
+            ++unanswered_;
+        }
+        for (const std::string& stall : stalling_)
+            if (r.target == stall) return c.hold_until_shutdown();
+        if (!c.pause(20ms)) return;
+        {
+            std::lock_guard lock(mutex_);
+            --unanswered_;
+        }
+        c.send(http_response("200 OK", "", "page " + r.target.substr(2)));
+    }
+
+    std::vector<std::string> stalling_;
+    mutable std::mutex mutex_;
+    int unanswered_ = 0;
+    int asked_too_early_ = 0;
+    LocalHttpServer server_;
+};
+
+// The URLs a chain builds, counted.
+struct UrlBook {
+    explicit UrlBook(const PageServer& pages) : pages_(pages) {}
+    FetchChain::UrlOfPage builder() {
+        return [this](int page) {
+            ++built;
+            return pages_.url(page);
+        };
+    }
+    std::atomic<int> built{0};
+
+  private:
+    const PageServer& pages_;
+};
+
+TEST(FetchChain, EachPageIsAskedForOnceThePageBeforeItHasArrivedWhileTheCallerIsBusy) {
+    PageServer pages;
+    UrlBook urls(pages);
+    FetchChain chain(4, urls.builder());
+    EXPECT_EQ(chain.wait(1), "page 1");
+    // The caller reads page 1 for a while; the rest of the row comes meanwhile.
+    ASSERT_TRUE(pages.server().wait_for_requests(4));
+    EXPECT_EQ(pages.targets(), (std::vector<std::string>{"/p1", "/p2", "/p3", "/p4"}));
+    EXPECT_EQ(pages.asked_too_early(), 0);
+    for (int page = 2; page <= 4; ++page) {
+        EXPECT_EQ(chain.wait(page), "page " + std::to_string(page));
+        EXPECT_EQ(chain.outcome(page).http_status, 200);
+        EXPECT_FALSE(chain.outcome(page).timed_out);
+    }
+    EXPECT_EQ(urls.built, 4);
+    EXPECT_EQ(chain.wait(5), "");  // not a page of the chain
+    EXPECT_EQ(pages.server().request_count(), 4u);
+}
+
+TEST(FetchChain, APageGivenUpAtItsLimitLetsTheNextBeAskedFor) {
+    set_omitted_time_limit_for_tests(500);
+    PageServer pages({"/p2"});
+    UrlBook urls(pages);
+    {
+        FetchChain chain(3, urls.builder());
+        EXPECT_EQ(chain.wait(1), "page 1");
+        EXPECT_EQ(chain.wait(2), fetch_timeout_message());
+        EXPECT_TRUE(chain.outcome(2).timed_out);
+        EXPECT_EQ(chain.wait(3), "page 3");
+        EXPECT_EQ(pages.targets(), (std::vector<std::string>{"/p1", "/p2", "/p3"}));
+    }
+    set_omitted_time_limit_for_tests(0);
+    expect_exchanges_end();
+}
+
+TEST(FetchChain, DroppingItStopsThePageTravellingAndAsksForNoMore) {
+    PageServer pages({"/p2"});
+    UrlBook urls(pages);
+    {
+        FetchChain chain(5, urls.builder());
+        EXPECT_EQ(chain.wait(1), "page 1");
+        ASSERT_TRUE(pages.server().wait_for_requests(2));
+    }
+    expect_exchanges_end();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(pages.server().request_count(), 2u);
+    EXPECT_EQ(urls.built, 2);
+}
+
+TEST(FetchChain, TheStopOfTheThreadThatMadeItEndsItsWait) {
+    PageServer pages({"/p1"});
+    UrlBook urls(pages);
+    std::atomic<bool> returned{false};
+    Bytes first = "not yet";
+    ThreadGroup group;
+    group.start([&] {
+        FetchChain chain(3, urls.builder());
+        first = chain.wait(1);
+        EXPECT_TRUE(chain.outcome(1).stopped);
+        EXPECT_EQ(chain.wait(2), "");  // the stopped thread asks for nothing more
+        returned = true;
+    });
+    ASSERT_TRUE(pages.server().wait_for_requests(1));
+    group.stop_and_join();  // hangs here if the wait ignores the stop
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(first, "");
+    expect_exchanges_end();
+    EXPECT_EQ(pages.server().request_count(), 1u);
+}
+
+}  // namespace
+}  // namespace tolvani

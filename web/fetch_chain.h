@@ -1,0 +1,42 @@
+#pragma once
+// Pages fetched one after another, as a paged search asks for them. Each page is asked for
+// once the page before it has arrived, and the exchange that brought that page asks for it,
+// on its own thread: the row of fetches keeps the network's pace while the caller reads the
+// pages that have come.
+
+#include <functional>
+#include <memory>
+
+#include "base/text.h"
+#include "web/fetch_page.h"
+
+namespace tolvani {
+
+class FetchChain final {
+  public:
+    // The URL of page n (1 to the page count), built as that page's fetch starts: on the
+    // thread that waits or on an exchange thread, one call at a time, never once the chain
+    // is destroyed.
+    using UrlOfPage = std::function<Text(int page)>;
+
+    // Starts page 1. The stop of the thread that makes the chain ends every wait and every
+    // fetch of it.
+    FetchChain(int pages, UrlOfPage url_of_page);
+    // Stops the fetch still travelling; no page is asked for after it.
+    ~FetchChain();
+    FetchChain(const FetchChain&) = delete;
+    FetchChain& operator=(const FetchChain&) = delete;
+
+    // Page n, what fetch_page would return for it. Each page once, in order, on the thread
+    // that made the chain. When a page was given up (its time limit passed, the thread is
+    // stopping), the next one is asked for at once.
+    Bytes wait(int page);
+    // How page n went, once it has been waited for.
+    const FetchOutcome& outcome(int page) const;
+
+  private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace tolvani
