@@ -29,6 +29,8 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
         show_count();
         app_.ui.set_disabled(ControlId::FilterBox, false);
         app_.ui.set_visible(ControlId::FilterButton, true);
+        // The last worker of the search: its rows show now, not at the window's next frame.
+        if (app_.threads.running_count() <= 1) app_.ui.show_at_once();
     }
 
   private:

@@ -342,8 +342,25 @@ void ControlServices::set_change_listener(std::function<void()> listener) {
     announced_ = false;
 }
 
+void ControlServices::show_at_once() {
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        show_at_once_ = true;
+        announced_ = true;
+        listener = listener_;  // told again, even when the changes were announced already
+    }
+    announce(listener);
+}
+
+bool ControlServices::show_at_once_asked() const {
+    std::lock_guard lock(mutex_);
+    return show_at_once_;
+}
+
 ControlChanges ControlServices::take_changes() {
     std::lock_guard lock(mutex_);
+    show_at_once_ = false;
     ControlChanges changes = std::move(pending_);
     pending_ = ControlChanges{};
     // Only the rows listed as changed are visited, in row order; the rows they hand over

@@ -108,6 +108,10 @@ class ControlServices final {
     void show_in_file_manager(const std::filesystem::path& file);
     void process_events();
 
+    // A burst of changes has ended (the search's last results are in): the window shows
+    // what is waiting at once instead of at its next frame.
+    void show_at_once();
+
     // From here on the window is going away: window-system calls return at once and the
     // change listener is no longer called.
     void begin_closing();
@@ -120,6 +124,8 @@ class ControlServices final {
     // back into this object.
     void set_change_listener(std::function<void()> listener);
     ControlChanges take_changes();
+    // Whether show_at_once() was called since the last take_changes().
+    bool show_at_once_asked() const;
     // The user changed a widget: update the state without announcing it back.
     void set_text_from_view(ControlId id, std::string_view text);
     void set_checked_from_view(ControlId id, bool checked);
@@ -155,6 +161,7 @@ class ControlServices final {
     ControlChanges pending_;
     std::array<bool, kControlCount> property_pending_{};
     bool announced_ = false;
+    bool show_at_once_ = false;
     Listener listener_;
     std::atomic<DesktopServices*> desktop_;
     std::atomic<bool> closing_{false};

@@ -107,7 +107,9 @@ void ControlMirror::bind(ControlId id, QWidget* widget) {
 }
 
 void ControlMirror::schedule_sync() {
-    if (stopped_ || timer_.isActive()) return;
+    if (stopped_) return;
+    if (ui_.show_at_once_asked()) return sync_now();
+    if (timer_.isActive()) return;
     const qint64 since = since_sync_.isValid() ? since_sync_.elapsed() : kSyncIntervalMs;
     if (since >= kSyncIntervalMs)
         sync_now();

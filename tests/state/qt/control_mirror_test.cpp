@@ -100,6 +100,35 @@ TEST_F(ControlMirrorTest, ChangesShowAtOnceAfterAQuietSpellAndOnceAFrameInAStrea
     expect_same_rows();
 }
 
+// The end of a burst (a search's last rows) shows at once, not at the next frame.
+TEST_F(ControlMirrorTest, TheEndOfABurstShowsAtOnce) {
+    QLabel label;
+    mirror.bind(ControlId::CountLabel, &label);
+    ui.set_text(ControlId::CountLabel, "first");
+    mirror.sync_now();  // a frame starts now
+    const auto frame_start = std::chrono::steady_clock::now();
+    // What is seen before the frame has ended (a slow machine may not get there in time).
+    const auto within_the_frame = [&] {
+        return std::chrono::steady_clock::now() - frame_start <
+               std::chrono::milliseconds(ControlMirror::kSyncIntervalMs);
+    };
+    ui.set_text(ControlId::CountLabel, "within the frame");
+    QCoreApplication::processEvents();
+    if (within_the_frame()) {
+        EXPECT_EQ(label.text(), Q("first"));  // waits for the frame's end
+    }
+
+    ui.append_row(kList, ResultRow{"1", "last", "http://h/", "", ""});
+    ui.show_at_once();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label.text(), Q("within the frame"));
+    EXPECT_EQ(model()->rowCount(), 1);
+    EXPECT_FALSE(ui.show_at_once_asked());  // asked once, for what was waiting then
+
+    ui.set_text(ControlId::CountLabel, "next frame");
+    ASSERT_TRUE(test::wait_until([&] { return label.text() == Q("next frame"); }));
+}
+
 // Rows appended below a full view change its scroll bar but repaint none of the rows it
 // shows; rows that land in view are painted.
 TEST_F(ControlMirrorTest, RowsAppendedBelowAFullViewRepaintNothingThatShows) {
