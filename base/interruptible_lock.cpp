@@ -57,6 +57,13 @@ bool InterruptibleLock::try_acquire() {
     return true;
 }
 
+bool InterruptibleLock::try_acquire(Ticket ticket) {
+    std::lock_guard lock(mutex_);
+    if (held_ || serving_ != ticket) return false;
+    held_ = true;
+    return true;
+}
+
 void InterruptibleLock::release() {
     std::lock_guard lock(mutex_);
     held_ = false;

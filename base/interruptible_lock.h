@@ -28,9 +28,14 @@ class InterruptibleLock final {
     // A place in line, to be used by acquire() on the thread that will wait or given up.
     Ticket take_ticket();
     void give_up(Ticket ticket);
+    // With a place taken earlier: waits for its turn as acquire(stop) does, giving the
+    // place up when the stop token fires first.
+    bool acquire(Ticket ticket, std::stop_token stop);
+    // With a place taken earlier: takes the lock when that place's turn has come and
+    // nobody holds it; false at once otherwise, the place kept.
+    bool try_acquire(Ticket ticket);
 
   private:
-    bool acquire(Ticket ticket, std::stop_token stop);
     void skip_given_up_locked();
     void wake_next_locked();
 

@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
             app,
             [&counted](App& a, Text parameter) {
                 CountingSearch receiver(counted);
-                search_worker({a.SearchLock, a.ResultCounter, a.report, receiver, receiver},
+                search_worker({a.SearchLock, a.RowLock, a.ResultCounter, a.report, receiver, receiver},
                               std::move(parameter));
             },
             [] { return true; });

@@ -33,7 +33,8 @@ class ResultReceiver {
 };
 
 struct SearchContext {
-    InterruptibleLock& lock;             // held for the whole search of one target
+    InterruptibleLock& lock;             // held while one target's pages are fetched
+    InterruptibleLock& row_lock;         // held while one target's rows are handed on
     std::atomic<std::int32_t>& counter;  // the running number of the results
     SearchReport& report;                // what each target met
     SearchInputs& inputs;
@@ -41,7 +42,9 @@ struct SearchContext {
 };
 
 // Searches the target the parameter names (see make_worker_parameter): waits for the
-// lock, then fetches its result pages one by one. Runs on a thread of its own and ends
+// lock, then fetches its result pages one by one and reads each as it comes. The lock
+// passes to the next target once the last page has arrived; the rows are handed on once
+// the targets before have handed on theirs. Runs on a thread of its own and ends
 // promptly when that thread is asked to stop.
 void search_worker(const SearchContext& context, Text parameter);
 

@@ -21,8 +21,12 @@ struct App {
 
     // Slot i (1..22) holds the last search worker started for service i; slot 0 is unused.
     std::array<ThreadHandle, kServiceCount + 1> WorkerThreads{};
-    // Held by a search worker for its whole search, so targets are searched one at a time.
+    // Held by a search worker while it fetches its pages, so the engine is asked for one
+    // target's pages at a time, in turn.
     InterruptibleLock SearchLock;
+    // Held by a search worker while it hands on its rows; its place in line is taken with
+    // the search lock, so targets' rows come one target after another, in the same order.
+    InterruptibleLock RowLock;
     // Entry i (1..22): the check box of service i; entry 0 is unused.
     ServiceBoxes ServiceTable{};
     // The user's extra sites, GBK, separated by ";". Touched on the GUI thread only.

@@ -130,6 +130,11 @@ const FetchOutcome& StartedFetch::outcome() const {
     return state_ ? state_->outcome : none;
 }
 
+bool StartedFetch::ended() const {
+    if (!state_ || state_->waited || state_->settled) return true;
+    return state_->pending->done.load(std::memory_order_acquire);
+}
+
 void StartedFetch::settle(State& state, TransferError error, Bytes bytes) {
     state.outcome.transfer_failed = true;
     state.outcome.error = error;

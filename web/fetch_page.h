@@ -61,6 +61,9 @@ class StartedFetch final {
     Bytes wait();
     // How it went, written by wait() (and to the options' outcome when one was given).
     const FetchOutcome& outcome() const;
+    // Whether wait() would answer without waiting for the exchange: it has ended, or the
+    // fetch ended without one.
+    bool ended() const;
 
   private:
     friend StartedFetch start_fetch(std::string_view url, const FetchOptions& options, struct FetchStart how);

@@ -216,6 +216,7 @@ bool stop_was_requested() { return g_stop.load(); }
 int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     PrintingSearch printing(options, out, rows_meet_progress(out, err));
     InterruptibleLock search_lock;
+    InterruptibleLock row_lock;
     std::atomic<std::int32_t> counter{0};
     SearchReport report;
     report.on_page = [&err, &printing](const TargetReport& t) {
@@ -225,7 +226,7 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
         if (t.timeouts > 0) line += " — " + std::to_string(t.timeouts) + " page(s) timed out";
         err << line << std::endl;
     };
-    const SearchContext context{search_lock, counter, report, printing, printing};
+    const SearchContext context{search_lock, row_lock, counter, report, printing, printing};
 
     // Services in number order, then the sites; the workers take the lock in that order.
     ThreadGroup threads;  // declared last: stopped and joined before what the workers use

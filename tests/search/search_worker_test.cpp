@@ -1,8 +1,10 @@
 // The search worker against the stand-in engine on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <tuple>
 
@@ -139,9 +141,10 @@ class ChangingInputs final : public SearchInputs, public ResultReceiver {
 TEST_F(SearchWorkerTest, KeywordIsReadForEveryPageAndThePageCountOnceTheLockIsTaken) {
     ChangingInputs inputs;
     InterruptibleLock lock;
+    InterruptibleLock row_lock;
     std::atomic<std::int32_t> counter{0};
     SearchReport report;
-    const SearchContext context{lock, counter, report, inputs, inputs};
+    const SearchContext context{lock, row_lock, counter, report, inputs, inputs};
     ASSERT_TRUE(lock.try_acquire());
     ThreadGroup group;
     group.start([&] { search_worker(context, make_worker_parameter(7)); });
@@ -257,6 +260,78 @@ TEST_F(SearchWorkerTest, TargetsAreSearchedInTheOrderOfTheBoxesEveryTime) {
         for (const auto& q : engine_.queries()) sites.push_back(q.site);
         ASSERT_EQ(sites, expected) << "round " << round;
     }
+}
+
+// Rows handed on by a worker while the engine is asked for the next target: the first row
+// of the given page waits until a query for the second site has come.
+class OverlapWatcher final : public SearchInputs, public ResultReceiver {
+  public:
+    OverlapWatcher(const standin::Engine& engine, std::string second_site, int rows_before_wait)
+        : engine_(engine), second_site_(std::move(second_site)), rows_before_wait_(rows_before_wait) {}
+
+    Text keyword() const override { return "abc"; }
+    int page_count() const override { return 2; }
+    void receive(ResultRow row) override {
+        std::lock_guard lock(mutex_);
+        if (static_cast<int>(numbers.size()) == rows_before_wait_) {
+            for (int i = 0; i < 500 && !second_site_asked(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            asked_while_handing_on = second_site_asked();
+        }
+        numbers.push_back(row.number);
+        threads.push_back(std::this_thread::get_id());
+    }
+
+    std::vector<Text> numbers;
+    std::vector<std::thread::id> threads;
+    bool asked_while_handing_on = false;
+
+  private:
+    bool second_site_asked() const {
+        for (const auto& q : engine_.queries())
+            if (q.site == second_site_) return true;
+        return false;
+    }
+
+    const standin::Engine& engine_;
+    const std::string second_site_;
+    const int rows_before_wait_;
+    std::mutex mutex_;
+};
+
+// Once a target's last page is in, the engine is asked for the next target while this one's
+// rows are still being handed on; the next target's rows still come after them, numbered on.
+TEST_F(SearchWorkerTest, TheNextTargetIsAskedForWhileRowsAreHandedOnAndItsRowsComeAfter) {
+    const int per_page = standin::Config{}.results_per_page;
+    OverlapWatcher watcher(engine_, std::string(service_host(2)), per_page);  // page 2's first row
+    InterruptibleLock lock;
+    InterruptibleLock row_lock;
+    std::atomic<std::int32_t> counter{0};
+    SearchReport report;
+    const SearchContext context{lock, row_lock, counter, report, watcher, watcher};
+    ThreadGroup group;
+    for (const char* parameter : {"1.N.*", "2.N.*"})
+        start_in_turn(group, lock, [&context, parameter] { search_worker(context, parameter); });
+    group.wait_all();
+
+    EXPECT_TRUE(watcher.asked_while_handing_on);
+    std::vector<std::string> sites;
+    for (const auto& q : engine_.queries()) sites.push_back(q.site + "/" + std::to_string(q.page));
+    EXPECT_EQ(sites, (std::vector<std::string>{"pan.baidu.com/1", "pan.baidu.com/2", "dl.vmall.com/1",
+                                               "dl.vmall.com/2"}));
+    ASSERT_EQ(watcher.numbers.size(), static_cast<std::size_t>(4 * per_page));
+    for (int i = 0; i < 4 * per_page; ++i) {
+        EXPECT_EQ(watcher.numbers[static_cast<std::size_t>(i)], std::to_string(i + 1));
+        // The first target's rows all come from its worker, then the second's from its own.
+        EXPECT_EQ(watcher.threads[static_cast<std::size_t>(i)],
+                  watcher.threads[i < 2 * per_page ? 0 : static_cast<std::size_t>(2 * per_page)]);
+    }
+    EXPECT_NE(watcher.threads.front(), watcher.threads.back());
+    ASSERT_EQ(report.targets().size(), 2u);
+    EXPECT_EQ(report.targets()[0].host, "pan.baidu.com");
+    EXPECT_EQ(report.targets()[1].host, "dl.vmall.com");
+    EXPECT_FALSE(lock.held());
+    EXPECT_FALSE(row_lock.held());
 }
 
 class TimeOutTest : public SearchWorkerTest {
