@@ -98,6 +98,29 @@ bool InterruptibleLock::held() const {
     return held_;
 }
 
+void HeldLock::release() {
+    if (held_) lock_.release();
+    held_ = false;
+}
+
+PlaceInLine::PlaceInLine(InterruptibleLock& lock) : lock_(lock), ticket_(lock.take_ticket()) {}
+
+PlaceInLine::~PlaceInLine() {
+    if (state_ == State::Held) lock_.release();
+    if (state_ == State::InLine) lock_.give_up(ticket_);
+}
+
+bool PlaceInLine::try_take() {
+    if (state_ == State::InLine && lock_.try_acquire(ticket_)) state_ = State::Held;
+    return state_ == State::Held;
+}
+
+bool PlaceInLine::take(std::stop_token stop) {
+    if (state_ != State::InLine) return state_ == State::Held;
+    state_ = lock_.acquire(ticket_, std::move(stop)) ? State::Held : State::GivenUp;
+    return state_ == State::Held;
+}
+
 ThreadHandle start_in_turn(ThreadGroup& threads, InterruptibleLock& lock, std::function<void()> routine) {
     const InterruptibleLock::Ticket turn = lock.take_ticket();
     ThreadHandle handle = threads.start([&lock, turn, routine = std::move(routine)] {

@@ -62,6 +62,43 @@ class TurnReservation final {
     InterruptibleLock::Ticket ticket_;
 };
 
+// A lock acquired by its owner, released once: early by release(), or at the end of the
+// scope on every way out.
+class HeldLock final {
+  public:
+    explicit HeldLock(InterruptibleLock& acquired) : lock_(acquired) {}
+    ~HeldLock() { release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    void release();
+
+  private:
+    InterruptibleLock& lock_;
+    bool held_ = true;
+};
+
+// A place in line at a lock, taken now, and the lock once its turn has come. At the end of
+// the scope the lock is released, or the place given up so nobody waits for it.
+class PlaceInLine final {
+  public:
+    explicit PlaceInLine(InterruptibleLock& lock);
+    ~PlaceInLine();
+    PlaceInLine(const PlaceInLine&) = delete;
+    PlaceInLine& operator=(const PlaceInLine&) = delete;
+
+    // Whether the lock is held, taking it when the turn has come.
+    bool try_take();
+    // Waits for the turn; false when the stop token fires first (the place is given up).
+    bool take(std::stop_token stop);
+
+  private:
+    enum class State { InLine, Held, GivenUp };
+    InterruptibleLock& lock_;
+    const InterruptibleLock::Ticket ticket_;
+    State state_ = State::InLine;
+};
+
 // Starts routine on a thread of threads with its turn at lock taken now, so threads
 // started one after another get the lock in that order. An empty handle (the group is
 // stopping) gives the turn up at once.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,43 @@ TEST(InterruptibleLock, AStoppedWaiterGivesUpItsPlace) {
     lock.release();
     second.wait_all();
     EXPECT_TRUE(second_took.load());
+}
+
+// A place taken while another lock is held keeps that order however the threads run: it
+// is taken only at its turn, and one left unused lets the next through.
+TEST(InterruptibleLock, APlaceInLineIsTakenOnlyAtItsTurnAndGivenUpWhenLeft) {
+    InterruptibleLock lock;
+    std::optional<PlaceInLine> first(std::in_place, lock);
+    std::optional<PlaceInLine> second(std::in_place, lock);
+    PlaceInLine third(lock);
+    EXPECT_FALSE(second->try_take());  // not its turn yet
+    EXPECT_TRUE(first->try_take());
+    EXPECT_TRUE(first->try_take());  // held already
+    EXPECT_FALSE(lock.try_acquire());
+    first.reset();   // released
+    second.reset();  // never taken: given up
+    EXPECT_TRUE(third.try_take());
+
+    // A waiter asked to stop gives its place up.
+    PlaceInLine waiting(lock);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(waiting.take(stop.get_token()));
+    EXPECT_FALSE(waiting.try_take());
+}
+
+// A held lock is released once, early or at the end of its scope.
+TEST(InterruptibleLock, AHeldLockIsReleasedOnce) {
+    InterruptibleLock lock;
+    {
+        ASSERT_TRUE(lock.try_acquire());
+        HeldLock held(lock);
+        held.release();
+        EXPECT_FALSE(lock.held());
+        ASSERT_TRUE(lock.try_acquire());  // someone else's now: the scope's end leaves it alone
+    }
+    EXPECT_TRUE(lock.held());
+    lock.release();
 }
 
 }  // namespace
