@@ -85,6 +85,11 @@ TEST_F(HostilePageWindowTest, WindowKeepsHandlingEventsWhileTheWorkerTakesInTheR
     test::type_text(pages, QStringLiteral("1"));
     test::type_text(get<QLineEdit>(ControlId::KeywordBox), QStringLiteral("big"));
 
+    // The window's first paint (the fonts for every caption) is done before the search: under
+    // a sanitizer it can take longer than the whole search, and it is not the worker's doing.
+    window_->grab();
+    QCoreApplication::processEvents();
+
     // Counted only while the worker runs: the GUI thread was free to handle them then.
     int ticks_while_searching = 0;
     QTimer timer;
