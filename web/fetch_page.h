@@ -57,7 +57,8 @@ class StartedFetch final {
     ~StartedFetch();
 
     // What fetch_page would return, once the exchange has ended, the limit has passed or the
-    // thread that started the fetch is asked to stop. Call it once, on that thread.
+    // fetch's stop fires (the starting thread's, unless FetchStart gave another). Call it
+    // once, from one thread at a time.
     Bytes wait();
     // How it went, written by wait() (and to the options' outcome when one was given).
     const FetchOutcome& outcome() const;
