@@ -14,7 +14,9 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
   public:
     explicit WindowSearch(App& app) : app_(app) {}
 
-    SearchContext context() { return {app_.SearchLock, app_.RowLock, app_.ResultCounter, app_.report, *this, *this}; }
+    SearchContext context() {
+        return {app_.SearchLock, app_.RowLock, app_.ResultCounter, app_.report, *this, *this};
+    }
 
     Text keyword() const override { return app_.ui.text(ControlId::KeywordBox); }
     int page_count() const override { return to_integer(app_.ui.text(ControlId::PageCountBox)); }
