@@ -72,6 +72,7 @@ class HeldLock final {
     HeldLock& operator=(const HeldLock&) = delete;
 
     void release();
+    bool held() const { return held_; }
 
   private:
     InterruptibleLock& lock_;

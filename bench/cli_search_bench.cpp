@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -27,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "search/result_page.h"
+#include "bench/cpu_time.h"
 #include "state/service_table.h"
 #include "tests/support/nginx_server.h"
 
@@ -119,16 +118,9 @@ double curl_program(const std::vector<std::string>& urls, const std::string& con
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// CPU time of this process (every thread), in milliseconds.
-double own_cpu_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 // CPU time of another process so far, in milliseconds, from /proc (counted in clock ticks,
 // so it is read over many loops); negative when it cannot be read.
-double process_cpu_ms(pid_t pid) {
+double cpu_ms_of(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::size_t name_end = text.rfind(')');
@@ -141,22 +133,6 @@ double process_cpu_ms(pid_t pid) {
     fields >> user_ticks >> system_ticks;
     if (!fields || user_ticks < 0 || system_ticks < 0) return -1;
     return static_cast<double>(user_ticks + system_ticks) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The CPU time the page reading alone takes for every page of the search, each page read as
-// the search reads it, in this process with the pages already in the cache: the best of a
-// few rounds. Gives the rows read as well.
-double reading_cpu_ms(const std::vector<std::string>& pages, long& rows) {
-    tolvani::ResultPageReader reader;
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        rows = 0;
-        const double start = own_cpu_ms();
-        for (int service = 1; service <= tolvani::kServiceCount; ++service)
-            for (const std::string& page : pages) rows += static_cast<long>(reader.read(page).size());
-        best = std::min(best, own_cpu_ms() - start);
-    }
-    return best;
 }
 
 struct CliRun {
@@ -245,9 +221,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         curl = std::min(curl, by_program);
-        const double server_before = process_cpu_ms(server.pid());
+        const double server_before = cpu_ms_of(server.pid());
         const CliRun run = run_cli(program, host);
-        server_cpu_in_searches += process_cpu_ms(server.pid()) - server_before;
+        server_cpu_in_searches += cpu_ms_of(server.pid()) - server_before;
         if (!run.ok || run.lines != tolvani::kServiceCount * kPages * kResults) {
             std::fprintf(stderr, "tolvani-cli failed or printed %ld rows\n", run.lines);
             return 1;
@@ -260,16 +236,20 @@ int main(int argc, char** argv) {
     // time (this process's and the server's, over many loops, the server's being counted in
     // clock ticks), the reading of the pages, and tolvani-cli starting and ending.
     constexpr int kCpuLoops = 20;
-    const double client_before = own_cpu_ms();
-    const double server_before = process_cpu_ms(server.pid());
+    const double client_before = tolvani::bench::process_cpu_ms();
+    const double server_before = cpu_ms_of(server.pid());
     for (int loop = 0; loop < kCpuLoops; ++loop) {
         std::size_t ignored = 0;
         bare_libcurl(urls, ignored);
     }
-    const double bare_client_cpu = (own_cpu_ms() - client_before) / kCpuLoops;
-    const double bare_server_cpu = (process_cpu_ms(server.pid()) - server_before) / kCpuLoops;
-    long rows_read = 0;
-    const double reading_cpu = reading_cpu_ms(pages, rows_read);
+    const double bare_client_cpu = (tolvani::bench::process_cpu_ms() - client_before) / kCpuLoops;
+    const double bare_server_cpu = (cpu_ms_of(server.pid()) - server_before) / kCpuLoops;
+    // Every page as often as the search reads it: once for each service.
+    std::vector<std::string_view> read_pages;
+    for (int service = 1; service <= tolvani::kServiceCount; ++service)
+        read_pages.insert(read_pages.end(), pages.begin(), pages.end());
+    std::size_t rows_read = 0;
+    const double reading_cpu = tolvani::bench::reading_cpu_ms(read_pages, rows_read);
     CliRun start{1e9, 1e9, 0, true};
     for (int r = 0; r < kRuns; ++r) {
         const CliRun run = run_cli(program, "");
@@ -293,7 +273,7 @@ int main(int argc, char** argv) {
     std::printf("    the bare loop: %.1f ms here + %.1f ms in nginx = %.1f ms (%.1f cores busy through it)\n",
                 bare_client_cpu, bare_server_cpu, bare_client_cpu + bare_server_cpu,
                 (bare_client_cpu + bare_server_cpu) / (bare * 1e3));
-    std::printf("    reading the %zu pages alone, in the cache: %.1f ms (%ld rows)\n", urls.size(),
+    std::printf("    reading the %zu pages alone, in the cache: %.1f ms (%zu rows)\n", urls.size(),
                 reading_cpu, rows_read);
     std::printf("    tolvani-cli starting and ending (--version): %.1f ms (wall %.1f ms)\n",
                 start.cpu_seconds * 1e3, start.seconds * 1e3);

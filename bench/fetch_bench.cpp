@@ -5,7 +5,6 @@
 
 #include <curl/curl.h>
 
-#include <time.h>
 #include <algorithm>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "base/memory_policy.h"
+#include "bench/cpu_time.h"
 #include "web/fetch_page.h"
 
 namespace {
@@ -31,13 +31,6 @@ std::size_t keep_bytes(char* data, std::size_t size, std::size_t n, void* page) 
     return size * n;
 }
 
-// CPU time of the whole process (every thread, the server's included: the same for both).
-double process_cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 struct Round {
     double wall = 0;
     double cpu = 0;
@@ -45,9 +38,10 @@ struct Round {
 
 template <typename F>
 Round timed(F&& loop) {
-    const double cpu_start = process_cpu_seconds();
+    // The whole process's CPU (every thread, the server's included: the same for both).
+    const double cpu_start = tolvani::bench::process_cpu_ms();
     const double wall = loop();
-    return {wall, process_cpu_seconds() - cpu_start};
+    return {wall, (tolvani::bench::process_cpu_ms() - cpu_start) / 1e3};
 }
 
 double bare_loop_seconds(const std::string& url) {

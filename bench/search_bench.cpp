@@ -26,7 +26,7 @@
 
 #include "app/qt/main_window.h"
 #include "base/memory_policy.h"
-#include "search/result_page.h"
+#include "bench/cpu_time.h"
 #include "search/search_command.h"
 #include "search/search_worker.h"
 #include "state/app_state.h"
@@ -38,18 +38,12 @@
 namespace {
 
 using namespace tolvani;
+using tolvani::bench::process_cpu_ms;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPages = 5;
 constexpr int kResults = 100;
 constexpr int kRounds = 5;
-
-// CPU time of this process (every thread), in milliseconds.
-double process_cpu_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // Wall and CPU milliseconds of one run.
 struct Spent {
@@ -101,21 +95,6 @@ Spent bare_libcurl(const std::string& engine, std::size_t& bytes, std::vector<st
     curl_easy_cleanup(curl);
     return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
             process_cpu_ms() - cpu_start};
-}
-
-// The CPU time of reading every page as the search reads it, with the pages in the cache:
-// the best of a few rounds.
-double reading_cpu_ms(const std::vector<std::string>& pages) {
-    ResultPageReader reader;
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        const double start = process_cpu_ms();
-        std::size_t rows = 0;
-        for (const std::string& page : pages) rows += reader.read(page).size();
-        if (rows == 0) return -1;
-        best = std::min(best, process_cpu_ms() - start);
-    }
-    return best;
 }
 
 // The search without a window: every result is counted and dropped.
@@ -216,7 +195,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> pages;
     std::size_t ignored = 0;
     bare_libcurl(host, ignored, &pages);
-    const double reading_ms = reading_cpu_ms(pages);
+    std::size_t rows_read = 0;
+    const double reading_ms =
+        tolvani::bench::reading_cpu_ms(std::vector<std::string_view>(pages.begin(), pages.end()), rows_read);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const double floor_ms = std::max(bare_ms, (median(bare_cpu) + reading_ms) / cores);
 

@@ -9,21 +9,17 @@
 #include <vector>
 
 #include "base/threads.h"
+#include "tests/web/exchanges_end.h"
 #include "tests/web/local_http_server.h"
-#include "web/exchange_threads.h"
 
 namespace tolvani {
 namespace {
 
 using namespace std::chrono_literals;
+using test::expect_abandoned_exchanges_end;
 using test::http_response;
 using test::LocalHttpServer;
 using test::ReceivedRequest;
-
-void expect_exchanges_end() {
-    for (int i = 0; i < 500 && running_exchange_count() > 0; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(running_exchange_count(), 0u);
-}
 
 // Answers "/pN" with "page N" after a short pause, except the pages named to stall, which
 // get no answer. It counts the requests that came while an answer before them had not
@@ -118,7 +114,7 @@ TEST(FetchChain, APageGivenUpAtItsLimitLetsTheNextBeAskedFor) {
         EXPECT_EQ(pages.targets(), (std::vector<std::string>{"/p1", "/p2", "/p3"}));
     }
     set_omitted_time_limit_for_tests(0);
-    expect_exchanges_end();
+    expect_abandoned_exchanges_end();
 }
 
 TEST(FetchChain, DroppingItStopsThePageTravellingAndAsksForNoMore) {
@@ -129,7 +125,7 @@ TEST(FetchChain, DroppingItStopsThePageTravellingAndAsksForNoMore) {
         EXPECT_EQ(chain.wait(1), "page 1");
         ASSERT_TRUE(pages.server().wait_for_requests(2));
     }
-    expect_exchanges_end();
+    expect_abandoned_exchanges_end();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(pages.server().request_count(), 2u);
     EXPECT_EQ(urls.built, 2);
@@ -152,7 +148,7 @@ TEST(FetchChain, TheStopOfTheThreadThatMadeItEndsItsWait) {
     group.stop_and_join();  // hangs here if the wait ignores the stop
     EXPECT_TRUE(returned);
     EXPECT_EQ(first, "");
-    expect_exchanges_end();
+    expect_abandoned_exchanges_end();
     EXPECT_EQ(pages.server().request_count(), 1u);
 }
 

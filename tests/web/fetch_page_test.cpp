@@ -4,6 +4,7 @@
 
 #include "base/threads.h"
 #include "tests/support/gbk_literal.h"
+#include "tests/web/exchanges_end.h"
 #include "tests/web/local_http_server.h"
 #include "web/cookie_store.h"
 #include "web/exchange_threads.h"
@@ -13,16 +14,11 @@ namespace tolvani {
 namespace {
 
 using namespace std::chrono_literals;
+using test::expect_abandoned_exchanges_end;
 using test::G;
 using test::http_response;
 using test::LocalHttpServer;
 using test::ReceivedRequest;
-
-// Abandoned exchanges must end by themselves once asked to stop.
-void expect_abandoned_exchanges_end() {
-    for (int i = 0; i < 500 && running_exchange_count() > 0; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(running_exchange_count(), 0u);
-}
 
 class FetchPage : public ::testing::Test {
   protected:
