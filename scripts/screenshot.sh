@@ -31,14 +31,14 @@ title="Tolvani网盘资源搜索V1.7"
 work=$(mktemp -d)
 pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    stop_started
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 # shellcheck source=virtual_display.sh
 source scripts/virtual_display.sh
-start_virtual_display 99
+start_virtual_display || exit 1
 
 # The stand-in search engine, on a free port.
 port=18080
@@ -100,7 +100,7 @@ shoot "${prefix}-results.png"
 stop_program
 
 # The same window under a real window manager.
-start_metacity
+start_metacity || exit 1
 start_program
 shoot "${prefix}-metacity.png" 1
 stop_program

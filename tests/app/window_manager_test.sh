@@ -10,7 +10,7 @@ title="Tolvani网盘资源搜索V1.7"
 work=$(mktemp -d)
 pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    stop_started
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -18,8 +18,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # shellcheck source=../../scripts/virtual_display.sh
 source "$(dirname "$0")/../../scripts/virtual_display.sh"
-start_virtual_display 120
-start_metacity
+start_virtual_display || fail "no virtual display"
+start_metacity || fail "no window manager"
+wm=${pids[-1]}
 
 TOLVANI_RUN_DIR="$work" XDG_DATA_HOME="$work" TOLVANI_SEARCH_HOST="127.0.0.1:9" QT_QPA_PLATFORM=xcb \
     "$program" >"$work/out.txt" 2>&1 &
@@ -34,6 +35,7 @@ for _ in $(seq 300); do
     [ -n "$extents" ] && break
     sleep 0.1
 done
+kill -0 "$wm" 2>/dev/null || fail "the window manager ended before it framed the window"
 [ -n "$extents" ] || fail "the window manager did not frame the window"
 IFS=, read -r left right top bottom <<<"$extents"
 [ "$top" -gt 0 ] || fail "no caption in the frame ($extents)"
