@@ -26,22 +26,26 @@ InterruptibleLock::Ticket InterruptibleLock::take_ticket() {
     return next_ticket_++;
 }
 
-bool InterruptibleLock::acquire(std::stop_token stop) {
+bool InterruptibleLock::acquire(std::stop_token stop) { return acquire(std::move(stop), {}); }
+
+bool InterruptibleLock::acquire(std::stop_token stop, std::function<void()> when_granted) {
     const std::optional<Ticket> reserved = take_reserved(this);
-    return acquire(reserved ? *reserved : take_ticket(), stop);
+    return acquire(reserved ? *reserved : take_ticket(), std::move(stop), std::move(when_granted));
 }
 
-bool InterruptibleLock::acquire(Ticket ticket, std::stop_token stop) {
+bool InterruptibleLock::acquire(Ticket ticket, std::stop_token stop, std::function<void()> when_granted) {
     {
         std::unique_lock lock(mutex_);
         // Each waiter is woken alone, when its turn comes: a long line is not woken whole
         // at every release.
         std::condition_variable_any turn;
-        waiting_[ticket] = &turn;
-        const bool taken = turn.wait(lock, stop, [&] { return !held_ && serving_ == ticket; });
+        waiting_[ticket] = {&turn, when_granted ? &when_granted : nullptr};
+        const bool taken =
+            turn.wait(lock, stop, [&] { return serving_ == ticket && (!held_ || handed_to_ == ticket); });
         waiting_.erase(ticket);
         if (taken) {
             held_ = true;
+            handed_to_.reset();
             return true;
         }
     }
@@ -65,11 +69,25 @@ bool InterruptibleLock::try_acquire(Ticket ticket) {
 }
 
 void InterruptibleLock::release() {
-    std::lock_guard lock(mutex_);
-    held_ = false;
-    ++serving_;
-    skip_given_up_locked();
-    wake_next_locked();
+    std::function<void()> first_step;
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        ++serving_;
+        skip_given_up_locked();
+        // A waiter with a first step is handed the lock now, so that step need not wait for
+        // the waiter to wake.
+        if (const auto next = waiting_.find(serving_);
+            next != waiting_.end() && next->second.when_granted != nullptr) {
+            held_ = true;
+            handed_to_ = serving_;
+            first_step = *next->second.when_granted;
+            next->second.turn->notify_one();
+        } else {
+            wake_next_locked();
+        }
+    }
+    if (first_step) first_step();
 }
 
 void InterruptibleLock::give_up(Ticket ticket) {
@@ -83,7 +101,7 @@ void InterruptibleLock::give_up(Ticket ticket) {
 // Under the lock: the waiter's signal lives on its stack and goes when it stops waiting.
 void InterruptibleLock::wake_next_locked() {
     if (held_) return;
-    if (const auto next = waiting_.find(serving_); next != waiting_.end()) next->second->notify_one();
+    if (const auto next = waiting_.find(serving_); next != waiting_.end()) next->second.turn->notify_one();
 }
 
 void InterruptibleLock::skip_given_up_locked() {
@@ -98,9 +116,14 @@ bool InterruptibleLock::held() const {
     return held_;
 }
 
+bool HeldLock::acquire(std::stop_token stop, std::function<void()> when_granted) {
+    if (held_.load()) return true;
+    held_.store(lock_.acquire(std::move(stop), std::move(when_granted)));
+    return held_.load();
+}
+
 void HeldLock::release() {
-    if (held_) lock_.release();
-    held_ = false;
+    if (held_.exchange(false)) lock_.release();
 }
 
 PlaceInLine::PlaceInLine(InterruptibleLock& lock) : lock_(lock), ticket_(lock.take_ticket()) {}

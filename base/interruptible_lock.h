@@ -1,9 +1,11 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stop_token>
 
@@ -21,6 +23,11 @@ class InterruptibleLock final {
     // Waits for the lock; false (lock not taken, place in line given up) when the stop
     // token fires first. Uses the calling thread's reserved place when it has one.
     bool acquire(std::stop_token stop);
+    // The same; when a release() hands the lock over, when_granted runs on the releasing
+    // thread first, as the lock's new holder's first step (the waiter may not have woken
+    // yet). It must not wait for the waiter, and must find out for itself whether what it
+    // touches is still there.
+    bool acquire(std::stop_token stop, std::function<void()> when_granted);
     bool try_acquire();  // only when nobody holds it or waits in line
     void release();
     bool held() const;
@@ -30,20 +37,28 @@ class InterruptibleLock final {
     void give_up(Ticket ticket);
     // With a place taken earlier: waits for its turn as acquire(stop) does, giving the
     // place up when the stop token fires first.
-    bool acquire(Ticket ticket, std::stop_token stop);
+    bool acquire(Ticket ticket, std::stop_token stop, std::function<void()> when_granted = {});
     // With a place taken earlier: takes the lock when that place's turn has come and
     // nobody holds it; false at once otherwise, the place kept.
     bool try_acquire(Ticket ticket);
 
   private:
+    // A thread waiting for its turn: its own signal, and its first step when it is handed
+    // the lock. Both live on its stack while it waits.
+    struct Waiter {
+        std::condition_variable_any* turn = nullptr;
+        const std::function<void()>* when_granted = nullptr;
+    };
+
     void skip_given_up_locked();
     void wake_next_locked();
 
     mutable std::mutex mutex_;
-    std::map<Ticket, std::condition_variable_any*> waiting_;  // each waiter's own signal
+    std::map<Ticket, Waiter> waiting_;
     bool held_ = false;
-    Ticket next_ticket_ = 0;  // the next place in line to hand out
-    Ticket serving_ = 0;      // whose turn it is
+    std::optional<Ticket> handed_to_;  // held for this waiter, which has not woken yet
+    Ticket next_ticket_ = 0;           // the next place in line to hand out
+    Ticket serving_ = 0;               // whose turn it is
     std::set<Ticket> given_up_;
 };
 
@@ -62,21 +77,25 @@ class TurnReservation final {
     InterruptibleLock::Ticket ticket_;
 };
 
-// A lock acquired by its owner, released once: early by release(), or at the end of the
-// scope on every way out.
+// A lock held by its owner, released once: early by release(), from any thread, or at
+// the end of the scope on every way out.
 class HeldLock final {
   public:
-    explicit HeldLock(InterruptibleLock& acquired) : lock_(acquired) {}
+    explicit HeldLock(InterruptibleLock& acquired) : lock_(acquired), held_(true) {}
+    // Not held yet: acquire() takes it.
+    HeldLock(InterruptibleLock& lock, std::defer_lock_t) : lock_(lock), held_(false) {}
     ~HeldLock() { release(); }
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
 
+    // As InterruptibleLock::acquire, once.
+    bool acquire(std::stop_token stop, std::function<void()> when_granted = {});
     void release();
-    bool held() const { return held_; }
+    bool held() const { return held_.load(); }
 
   private:
     InterruptibleLock& lock_;
-    bool held_ = true;
+    std::atomic<bool> held_;
 };
 
 // A place in line at a lock, taken now, and the lock once its turn has come. At the end of

@@ -1,5 +1,6 @@
 #include "web/fetch_chain.h"
 
+#include <algorithm>
 #include <mutex>
 #include <stop_token>
 #include <vector>
@@ -12,44 +13,70 @@ namespace tolvani {
 // comes first starts a page (the exchange before it, or the waiting caller); the other
 // finds it started.
 struct FetchChain::State {
-    State(int page_count, UrlOfPage url, std::stop_token caller_stop)
-        : pages(page_count < 0 ? 0 : page_count),
-          url_of_page(std::move(url)),
-          stop(std::move(caller_stop)),
-          fetches(static_cast<std::size_t>(pages) + 1),
-          started(static_cast<std::size_t>(pages) + 1, false) {}
+    State(PageCount count, UrlOfPage url, std::stop_token caller_stop)
+        : page_count(std::move(count)), url_of_page(std::move(url)), stop(std::move(caller_stop)) {}
 
-    // Starts page n unless it is started already, is not a page of the chain or the chain is
-    // gone. from_exchange: called by the exchange of page n - 1 as its last step.
+    // Begins the chain (unless it is begun) and starts page n unless it is started already,
+    // is not a page of the chain or the chain is gone. from_exchange: called by another
+    // exchange as its last step.
     static void start(const std::shared_ptr<State>& self, int n, bool from_exchange) {
         State& s = *self;
         std::lock_guard lock(s.mutex);
-        if (s.closed || n < 1 || n > s.pages || s.started[static_cast<std::size_t>(n)]) return;
+        if (s.closed) return;
+        if (s.pages < 0) s.begin_locked();
+        if (n < 1 || n > s.pages || s.started[static_cast<std::size_t>(n)]) return;
         FetchStart how;
         how.stop = s.stop;
         how.after_this_exchange = from_exchange;
+        const std::weak_ptr<State> weak = self;
         if (n < s.pages)
-            how.then = [weak = std::weak_ptr<State>(self), n] {
+            how.then = [weak, n] {
                 if (const std::shared_ptr<State> chain = weak.lock()) start(chain, n + 1, true);
+            };
+        else
+            how.then = [weak] {
+                if (const std::shared_ptr<State> chain = weak.lock()) chain->last_page_arrived();
             };
         s.fetches[static_cast<std::size_t>(n)] = start_fetch(s.url_of_page(n), {}, std::move(how));
         s.started[static_cast<std::size_t>(n)] = true;
     }
 
+    void begin_locked() {
+        pages = std::max(0, page_count());
+        fetches.resize(static_cast<std::size_t>(pages) + 1);
+        started.assign(static_cast<std::size_t>(pages) + 1, false);
+    }
+
+    // Under the mutex, so that the step never runs once the chain is gone.
+    void last_page_arrived() {
+        std::lock_guard lock(mutex);
+        last_arrived = true;
+        if (closed || !after_last) return;
+        const std::function<void()> then = std::move(after_last);
+        after_last = nullptr;
+        then();
+    }
+
     std::mutex mutex;
-    bool closed = false;  // guarded by mutex
-    const int pages;
+    bool closed = false;          // guarded by mutex
+    int pages = -1;               // guarded by mutex; -1 until begun, then fixed
+    const PageCount page_count;   // called under mutex only
     const UrlOfPage url_of_page;  // called under mutex only
     const std::stop_token stop;
     // Page n at [n]; each is written once, under mutex, and then only used by the caller.
     std::vector<StartedFetch> fetches;
-    std::vector<bool> started;  // guarded by mutex
+    std::vector<bool> started;         // guarded by mutex
+    std::function<void()> after_last;  // guarded by mutex
+    bool last_arrived = false;         // guarded by mutex
 };
 
 FetchChain::FetchChain(int pages, UrlOfPage url_of_page)
-    : state_(std::make_shared<State>(pages, std::move(url_of_page), current_stop_token())) {
-    State::start(state_, 1, false);
+    : FetchChain([pages] { return pages; }, std::move(url_of_page)) {
+    begin();
 }
+
+FetchChain::FetchChain(PageCount page_count, UrlOfPage url_of_page)
+    : state_(std::make_shared<State>(std::move(page_count), std::move(url_of_page), current_stop_token())) {}
 
 FetchChain::~FetchChain() {
     std::vector<StartedFetch> dropped;
@@ -59,6 +86,29 @@ FetchChain::~FetchChain() {
         dropped = std::move(state_->fetches);
     }
     // Dropping a fetch stops its exchange, which then asks for nothing more.
+}
+
+int FetchChain::begin() {
+    State::start(state_, 1, false);
+    std::lock_guard lock(state_->mutex);
+    return std::max(0, state_->pages);
+}
+
+std::function<void()> FetchChain::first_page_starter() const {
+    return [weak = std::weak_ptr<State>(state_)] {
+        if (const std::shared_ptr<State> chain = weak.lock()) State::start(chain, 1, true);
+    };
+}
+
+bool FetchChain::after_last_page(std::function<void()> then) {
+    std::lock_guard lock(state_->mutex);
+    State& s = *state_;
+    if (s.pages >= 0) {
+        const auto last = static_cast<std::size_t>(s.pages);
+        if (s.pages == 0 || s.last_arrived || (s.started[last] && s.fetches[last].ended())) return false;
+    }
+    s.after_last = std::move(then);
+    return true;
 }
 
 Bytes FetchChain::wait(int page) {

@@ -18,14 +18,30 @@ class FetchChain final {
     // thread that waits or on an exchange thread, one call at a time, never once the chain
     // is destroyed.
     using UrlOfPage = std::function<Text(int page)>;
+    // How many pages to fetch, asked once, as page 1 is about to start; called like
+    // UrlOfPage.
+    using PageCount = std::function<int()>;
 
     // Starts page 1. The stop of the thread that makes the chain ends every wait and every
     // fetch of it.
     FetchChain(int pages, UrlOfPage url_of_page);
+    // Starts nothing yet: begin() or first_page_starter() does.
+    FetchChain(PageCount page_count, UrlOfPage url_of_page);
     // Stops the fetch still travelling; no page is asked for after it.
     ~FetchChain();
     FetchChain(const FetchChain&) = delete;
     FetchChain& operator=(const FetchChain&) = delete;
+
+    // Starts page 1 unless it is started already; the chain's page count.
+    int begin();
+    // A step that starts page 1, for the last step of another exchange: the page's exchange
+    // then runs on that exchange's thread. Safe to run from any thread, at any time: once the
+    // chain is gone it does nothing.
+    std::function<void()> first_page_starter() const;
+    // Runs then on the last page's exchange thread once that page has arrived, unless the
+    // chain is gone first. False, and then is dropped, when the chain is begun and its last
+    // page has ended already (or there are none): the caller does it.
+    bool after_last_page(std::function<void()> then);
 
     // Page n, what fetch_page would return for it. Each page once, in order, on the thread
     // that made the chain. When a page was given up (its time limit passed, the thread is

@@ -113,5 +113,59 @@ TEST(InterruptibleLock, AHeldLockIsReleasedOnce) {
     lock.release();
 }
 
+// A waiter with a first step is handed the lock by the release itself: the step runs on
+// the releasing thread, with the lock already the waiter's, before release() returns. A
+// waiter stopped before its turn has no step run for it.
+TEST(InterruptibleLock, AWaiterHandedTheLockHasItsFirstStepRunByTheReleasingThread) {
+    InterruptibleLock lock;
+    ASSERT_TRUE(lock.try_acquire());
+    const InterruptibleLock::Ticket stopped_turn = lock.take_ticket();
+    const InterruptibleLock::Ticket handed_turn = lock.take_ticket();
+    std::atomic<int> stopped_steps{0};
+    std::optional<std::thread::id> step_thread;
+    bool held_in_step = false;
+    std::atomic<bool> handed{false};
+    ThreadGroup stopped, waiter;
+    stopped.start([&] {
+        const TurnReservation reservation(lock, stopped_turn);
+        if (lock.acquire(current_stop_token(), [&] { ++stopped_steps; })) lock.release();
+    });
+    waiter.start([&] {
+        const TurnReservation reservation(lock, handed_turn);
+        handed = lock.acquire(current_stop_token(), [&] {
+            step_thread = std::this_thread::get_id();
+            held_in_step = lock.held();
+        });
+        // The step ran before this thread got the lock back from its wait.
+        EXPECT_TRUE(step_thread.has_value());
+        if (handed) lock.release();
+    });
+    std::this_thread::sleep_for(20ms);  // both wait
+    stopped.stop_and_join();
+    lock.release();
+    EXPECT_EQ(step_thread, std::this_thread::get_id());
+    EXPECT_TRUE(held_in_step);
+    waiter.wait_all();
+    EXPECT_TRUE(handed.load());
+    EXPECT_EQ(stopped_steps.load(), 0);
+    EXPECT_FALSE(lock.held());
+}
+
+// A lock not held yet is acquired through the holder, and released once from any thread.
+TEST(InterruptibleLock, AHeldLockTakenLaterIsReleasedOnceFromAnyThread) {
+    InterruptibleLock lock;
+    HeldLock held(lock, std::defer_lock);
+    EXPECT_FALSE(held.held());
+    ASSERT_TRUE(held.acquire(current_stop_token()));
+    EXPECT_TRUE(lock.held());
+    std::thread other([&] { held.release(); });
+    other.join();
+    EXPECT_FALSE(lock.held());
+    ASSERT_TRUE(lock.try_acquire());  // someone else's now: the scope's end leaves it alone
+    held.release();
+    EXPECT_TRUE(lock.held());
+    lock.release();
+}
+
 }  // namespace
 }  // namespace tolvani

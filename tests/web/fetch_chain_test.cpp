@@ -152,5 +152,44 @@ TEST(FetchChain, TheStopOfTheThreadThatMadeItEndsItsWait) {
     EXPECT_EQ(pages.server().request_count(), 1u);
 }
 
+// A chain handed on from another's last page: that page's exchange asks for its first page,
+// with the page count of that moment, while nobody waits for either chain. A starter of a
+// chain that is gone asks for nothing.
+TEST(FetchChain, AChainStartedFromAnothersLastPageIsAskedForAtOnceWithTheCountOfThatMoment) {
+    PageServer pages;
+    UrlBook urls(pages);
+    std::atomic<int> counted{0};
+    std::atomic<int> count{0};
+    FetchChain second(
+        [&] {
+            ++counted;
+            return count.load();
+        },
+        [&](int page) { return pages.url(10 + page); });
+    FetchChain first(2, urls.builder());
+    ASSERT_TRUE(first.after_last_page(second.first_page_starter()));
+    count = 2;  // changed before the first chain's last page arrives
+    ASSERT_TRUE(pages.server().wait_for_requests(4));
+    EXPECT_EQ(pages.targets(), (std::vector<std::string>{"/p1", "/p2", "/p11", "/p12"}));
+    EXPECT_EQ(pages.asked_too_early(), 0);
+    count = 5;
+    EXPECT_EQ(second.begin(), 2);  // begun already
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(second.wait(1), "page 11");
+    EXPECT_EQ(second.wait(2), "page 12");
+    EXPECT_EQ(first.wait(1), "page 1");
+    EXPECT_EQ(first.wait(2), "page 2");
+    EXPECT_FALSE(first.after_last_page([] {}));  // its last page is in: the caller hands on
+
+    std::function<void()> starter;
+    {
+        FetchChain gone([] { return 1; }, [&](int page) { return pages.url(20 + page); });
+        starter = gone.first_page_starter();
+    }
+    starter();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(pages.server().request_count(), 4u);
+}
+
 }  // namespace
 }  // namespace tolvani
