@@ -1,5 +1,7 @@
 #include "base/threads.h"
 
+#include <pthread.h>
+
 #include <atomic>
 
 #include "base/log.h"
@@ -57,6 +59,7 @@ ThreadHandle ThreadGroup::start(std::function<void()> routine) {
         // thread may mark itself finished without owning it.
         state->thread =
             std::jthread([this, routine = std::move(routine), raw = state.get()](std::stop_token token) {
+                pthread_setname_np(pthread_self(), "worker");  // as top and a debugger show it
                 t_stop_token = token;
                 t_group_stopping = &stop_flag_;
                 try {

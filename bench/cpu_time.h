@@ -1,10 +1,15 @@
 #pragma once
-// CPU time for the benchmarks that print what the machine spends beside the wall time.
+// CPU time, and time spent waiting for a core, for the benchmarks that print what the
+// machine spends beside the wall time.
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +36,42 @@ inline double reading_cpu_ms(const std::vector<std::string_view>& pages, std::si
         best = std::min(best, process_cpu_ms() - start);
     }
     return best;
+}
+
+// How long threads of this process have waited, ready to run, for a core (the kernel's
+// run-queue delay), in milliseconds, by what they do. Only threads living now are read: a
+// search's workers, which end with it, are not counted.
+struct ReadyWait {
+    double exchanges = 0;  // the threads page exchanges run on
+    double main = 0;       // the main thread: the window's, or a bare loop's
+    double others = 0;     // the rest: a server in the process, the toolkit's own threads
+
+    ReadyWait operator-(const ReadyWait& before) const {
+        return {exchanges - before.exchanges, main - before.main, others - before.others};
+    }
+};
+
+inline ReadyWait ready_wait_ms() {
+    ReadyWait wait;
+    const std::string main_id = std::to_string(getpid());
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        std::ifstream comm(task.path() / "comm");
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        std::string name;
+        std::getline(comm, name);
+        if (!(stat >> running >> waiting)) continue;
+        const double ms = static_cast<double>(waiting) / 1e6;
+        if (task.path().filename() == main_id)
+            wait.main += ms;
+        else if (name == "exchange")
+            wait.exchanges += ms;
+        else
+            wait.others += ms;
+    }
+    return wait;
 }
 
 }  // namespace tolvani::bench

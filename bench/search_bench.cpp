@@ -7,7 +7,9 @@
 //
 // Every figure comes with the CPU time of the whole process (the stand-in engine runs in it,
 // so the server's work is counted too), and the floor that sets: the bare loop's CPU time
-// and the reading of its pages, spread over every core.
+// and the reading of its pages, spread over every core. Beside them, how long the threads
+// that carry the fetches (the exchanges and the engine) waited, ready, for a core: what the
+// search's other work on the same cores costs the fetching.
 #include <curl/curl.h>
 
 #include <QApplication>
@@ -39,6 +41,7 @@ namespace {
 
 using namespace tolvani;
 using tolvani::bench::process_cpu_ms;
+using tolvani::bench::ready_wait_ms;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPages = 5;
@@ -49,6 +52,7 @@ constexpr int kRounds = 5;
 struct Spent {
     double wall = 0;
     double cpu = 0;
+    tolvani::bench::ReadyWait ready_wait;
 };
 
 double median(std::vector<double> values) {
@@ -74,6 +78,7 @@ std::size_t keep(char* data, std::size_t size, std::size_t count, void* out) {
 Spent bare_libcurl(const std::string& engine, std::size_t& bytes, std::vector<std::string>* kept = nullptr) {
     const auto start = Clock::now();
     const double cpu_start = process_cpu_ms();
+    const tolvani::bench::ReadyWait wait_start = ready_wait_ms();
     // One easy handle for every page, so that one connection serves them all.
     CURL* curl = curl_easy_init();
     std::string body;
@@ -94,7 +99,7 @@ Spent bare_libcurl(const std::string& engine, std::size_t& bytes, std::vector<st
     }
     curl_easy_cleanup(curl);
     return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
-            process_cpu_ms() - cpu_start};
+            process_cpu_ms() - cpu_start, ready_wait_ms() - wait_start};
 }
 
 // The search without a window: every result is counted and dropped.
@@ -120,11 +125,12 @@ Spent run_search(App& app, const WorkerRoutine& routine, const std::function<boo
     });
     const auto start = Clock::now();
     const double cpu_start = process_cpu_ms();
+    const tolvani::bench::ReadyWait wait_start = ready_wait_ms();
     start_search(app, routine);
     check.start();
     loop.exec();
     return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
-            process_cpu_ms() - cpu_start};
+            process_cpu_ms() - cpu_start, ready_wait_ms() - wait_start};
 }
 
 }  // namespace
@@ -164,6 +170,13 @@ int main(int argc, char** argv) {
     std::atomic<int> counted{0};
     std::size_t bytes = 0;
     std::vector<double> bare, counting, listing, bare_cpu, counting_cpu, listing_cpu;
+    // Run-queue delays: [0] the bare loop, [1] the search without window, [2] into the window.
+    std::vector<double> waited_exchanges[3], waited_engine[3], waited_main[3];
+    const auto keep_waits = [&](int run, const Spent& spent) {
+        waited_exchanges[run].push_back(spent.ready_wait.exchanges);
+        waited_engine[run].push_back(spent.ready_wait.others);
+        waited_main[run].push_back(spent.ready_wait.main);
+    };
     long rss_before = 0;
     long rss_listed = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -171,6 +184,7 @@ int main(int argc, char** argv) {
         const Spent bare_run = bare_libcurl(host, bytes);
         bare.push_back(bare_run.wall);
         bare_cpu.push_back(bare_run.cpu);
+        keep_waits(0, bare_run);
         counted = 0;
         const Spent counting_run = run_search(
             app,
@@ -182,11 +196,13 @@ int main(int argc, char** argv) {
             [] { return true; });
         counting.push_back(counting_run.wall);
         counting_cpu.push_back(counting_run.cpu);
+        keep_waits(1, counting_run);
         if (round == 0) rss_before = status_kib("VmRSS:");
         const Spent listing_run =
             run_search(app, search_in_window, [&] { return list->rowCount() == expected; });
         listing.push_back(listing_run.wall);
         listing_cpu.push_back(listing_run.cpu);
+        keep_waits(2, listing_run);
         if (round == 0) rss_listed = status_kib("VmRSS:");
     }
     const double bare_ms = median(bare);
@@ -224,6 +240,22 @@ int main(int argc, char** argv) {
     std::printf(
         "  floor (bare loop and reading, over %u cores, or the bare loop's wall) = %.1f ms = %.2f x\n", cores,
         floor_ms, floor_ms / bare_ms);
+    std::printf(
+        "  threads ready to run but waiting for a core (the kernel's run-queue delay, medians; the "
+        "workers, which end with the search, not counted):\n");
+    std::printf("    bare loop: its own thread %.1f ms, the engine's %.1f ms\n", median(waited_main[0]),
+                median(waited_engine[0]));
+    const char* const runs[] = {"", "search without window", "search into the window"};
+    for (int run = 1; run <= 2; ++run)
+        std::printf("    %s: the exchanges' %.1f ms, the engine's %.1f ms, the GUI thread's %.1f ms\n",
+                    runs[run], median(waited_exchanges[run]), median(waited_engine[run]),
+                    median(waited_main[run]));
+    const double fetching_waited = median(waited_exchanges[2]) + median(waited_engine[2]) -
+                                   median(waited_main[0]) - median(waited_engine[0]);
+    std::printf(
+        "    into the window, the fetching (exchanges and engine) waited %.1f ms more than the bare loop's; "
+        "the search took %.1f ms more\n",
+        fetching_waited, search_ms - bare_ms);
     std::printf(
         "  memory: peak %.1f MB; %d rows listed add %.1f MB (%.0f bytes a row) to the window after a search "
         "without it (%.1f MB)\n",

@@ -1,5 +1,7 @@
 #include "web/exchange_threads.h"
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <deque>
 #include <list>
@@ -116,6 +118,7 @@ class ExchangePool final {
     };
 
     void serve(Worker& worker) {
+        pthread_setname_np(pthread_self(), "exchange");  // as top and a debugger show it
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idle_;
