@@ -122,6 +122,11 @@ bool HeldLock::acquire(std::stop_token stop, std::function<void()> when_granted)
     return held_.load();
 }
 
+std::size_t InterruptibleLock::waiting_count() const {
+    std::lock_guard lock(mutex_);
+    return waiting_.size();
+}
+
 void HeldLock::release() {
     if (held_.exchange(false)) lock_.release();
 }

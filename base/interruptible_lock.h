@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +32,8 @@ class InterruptibleLock final {
     bool try_acquire();  // only when nobody holds it or waits in line
     void release();
     bool held() const;
+    // How many threads wait for their turn now (tests).
+    std::size_t waiting_count() const;
 
     // A place in line, to be used by acquire() on the thread that will wait or given up.
     Ticket take_ticket();

@@ -9,6 +9,15 @@
 
 namespace tolvani {
 
+namespace {
+
+// Pages fetched ahead of the one the caller comes for: enough to keep the network's pace
+// while it reads, few enough that a reader slower than the network does not gather the
+// whole row in memory.
+constexpr int kPagesAhead = 2;
+
+}  // namespace
+
 // Shared with the exchanges of the chain, which ask for the next page through it. Whoever
 // comes first starts a page (the exchange before it, or the waiting caller); the other
 // finds it started.
@@ -18,13 +27,19 @@ struct FetchChain::State {
 
     // Begins the chain (unless it is begun) and starts page n unless it is started already,
     // is not a page of the chain or the chain is gone. from_exchange: called by another
-    // exchange as its last step.
+    // exchange as its last step; then a page too far ahead of the caller waits for it.
     static void start(const std::shared_ptr<State>& self, int n, bool from_exchange) {
+        std::lock_guard lock(self->mutex);
+        start_locked(self, n, from_exchange, from_exchange);
+    }
+
+    // limited: not when n is more than kPagesAhead beyond the page the caller comes for.
+    static void start_locked(const std::shared_ptr<State>& self, int n, bool from_exchange, bool limited) {
         State& s = *self;
-        std::lock_guard lock(s.mutex);
         if (s.closed) return;
         if (s.pages < 0) s.begin_locked();
         if (n < 1 || n > s.pages || s.started[static_cast<std::size_t>(n)]) return;
+        if (limited && n > s.next_to_wait + kPagesAhead) return;  // the caller resumes the row
         FetchStart how;
         how.stop = s.stop;
         how.after_this_exchange = from_exchange;
@@ -39,6 +54,20 @@ struct FetchChain::State {
             };
         s.fetches[static_cast<std::size_t>(n)] = start_fetch(s.url_of_page(n), {}, std::move(how));
         s.started[static_cast<std::size_t>(n)] = true;
+        s.last_started = n;
+    }
+
+    // The caller comes for page n: starts it unless it is started, and lets the pages up to
+    // kPagesAhead beyond it travel, resuming a row held back from the last page started once
+    // that one is in (until then, its exchange goes on itself).
+    static void caller_comes_for(const std::shared_ptr<State>& self, int n) {
+        State& s = *self;
+        std::lock_guard lock(s.mutex);
+        if (s.closed) return;
+        s.next_to_wait = std::max(s.next_to_wait, n);
+        if (s.last_started < n) return start_locked(self, n, false, false);
+        if (s.fetches[static_cast<std::size_t>(s.last_started)].ended())
+            start_locked(self, s.last_started + 1, false, true);
     }
 
     void begin_locked() {
@@ -68,6 +97,9 @@ struct FetchChain::State {
     std::vector<bool> started;         // guarded by mutex
     std::function<void()> after_last;  // guarded by mutex
     bool last_arrived = false;         // guarded by mutex
+    // The page the caller waits for next, or reads; the last page started. Guarded by mutex.
+    int next_to_wait = 1;
+    int last_started = 0;
 };
 
 FetchChain::FetchChain(int pages, UrlOfPage url_of_page)
@@ -112,7 +144,7 @@ bool FetchChain::after_last_page(std::function<void()> then) {
 }
 
 Bytes FetchChain::wait(int page) {
-    State::start(state_, page, false);  // unless the page before it did
+    State::caller_comes_for(state_, page);  // starts it unless the page before it did
     StartedFetch* fetch = nullptr;
     {
         std::lock_guard lock(state_->mutex);

@@ -2,7 +2,7 @@
 // Pages fetched one after another, as a paged search asks for them. Each page is asked for
 // once the page before it has arrived, and the exchange that brought that page asks for it,
 // on its own thread: the row of fetches keeps the network's pace while the caller reads the
-// pages that have come.
+// pages that have come, up to two pages ahead of the one the caller comes for.
 
 #include <functional>
 #include <memory>

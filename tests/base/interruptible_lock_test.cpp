@@ -114,16 +114,17 @@ TEST(InterruptibleLock, AHeldLockIsReleasedOnce) {
 }
 
 // A waiter with a first step is handed the lock by the release itself: the step runs on
-// the releasing thread, with the lock already the waiter's, before release() returns. A
-// waiter stopped before its turn has no step run for it.
+// the releasing thread, inside release(), with the lock already the waiter's. A waiter
+// stopped before its turn has no step run for it.
 TEST(InterruptibleLock, AWaiterHandedTheLockHasItsFirstStepRunByTheReleasingThread) {
     InterruptibleLock lock;
     ASSERT_TRUE(lock.try_acquire());
     const InterruptibleLock::Ticket stopped_turn = lock.take_ticket();
     const InterruptibleLock::Ticket handed_turn = lock.take_ticket();
     std::atomic<int> stopped_steps{0};
-    std::optional<std::thread::id> step_thread;
+    std::optional<std::thread::id> step_thread;  // written by the step, read here once release() returned
     bool held_in_step = false;
+    std::atomic<bool> step_done{false};
     std::atomic<bool> handed{false};
     ThreadGroup stopped, waiter;
     stopped.start([&] {
@@ -135,12 +136,13 @@ TEST(InterruptibleLock, AWaiterHandedTheLockHasItsFirstStepRunByTheReleasingThre
         handed = lock.acquire(current_stop_token(), [&] {
             step_thread = std::this_thread::get_id();
             held_in_step = lock.held();
+            step_done = true;
         });
-        // The step ran before this thread got the lock back from its wait.
-        EXPECT_TRUE(step_thread.has_value());
+        // Held until the step is over (or plainly never comes), so the step sees it held.
+        for (int i = 0; i < 2000 && !step_done; ++i) std::this_thread::sleep_for(1ms);
         if (handed) lock.release();
     });
-    std::this_thread::sleep_for(20ms);  // both wait
+    while (lock.waiting_count() < 2) std::this_thread::sleep_for(1ms);
     stopped.stop_and_join();
     lock.release();
     EXPECT_EQ(step_thread, std::this_thread::get_id());

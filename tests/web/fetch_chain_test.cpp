@@ -82,23 +82,31 @@ struct UrlBook {
     const PageServer& pages_;
 };
 
-TEST(FetchChain, EachPageIsAskedForOnceThePageBeforeItHasArrivedWhileTheCallerIsBusy) {
+// While the caller reads page n, pages n + 1 and n + 2 travel, each asked for once the one
+// before it has arrived; the next waits until the caller comes for page n + 1.
+TEST(FetchChain, PagesAreAskedForOneAfterAnotherUpToTwoAheadOfTheCaller) {
     PageServer pages;
     UrlBook urls(pages);
-    FetchChain chain(4, urls.builder());
+    FetchChain chain(5, urls.builder());
     EXPECT_EQ(chain.wait(1), "page 1");
-    // The caller reads page 1 for a while; the rest of the row comes meanwhile.
+    // The caller reads page 1 for a while; two more pages come meanwhile, and no third.
+    ASSERT_TRUE(pages.server().wait_for_requests(3));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(pages.targets(), (std::vector<std::string>{"/p1", "/p2", "/p3"}));
+    EXPECT_EQ(chain.wait(2), "page 2");
     ASSERT_TRUE(pages.server().wait_for_requests(4));
-    EXPECT_EQ(pages.targets(), (std::vector<std::string>{"/p1", "/p2", "/p3", "/p4"}));
-    EXPECT_EQ(pages.asked_too_early(), 0);
-    for (int page = 2; page <= 4; ++page) {
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(pages.server().request_count(), 4u);
+    for (int page = 3; page <= 5; ++page) {
         EXPECT_EQ(chain.wait(page), "page " + std::to_string(page));
         EXPECT_EQ(chain.outcome(page).http_status, 200);
         EXPECT_FALSE(chain.outcome(page).timed_out);
     }
-    EXPECT_EQ(urls.built, 4);
-    EXPECT_EQ(chain.wait(5), "");  // not a page of the chain
-    EXPECT_EQ(pages.server().request_count(), 4u);
+    EXPECT_EQ(pages.targets(), (std::vector<std::string>{"/p1", "/p2", "/p3", "/p4", "/p5"}));
+    EXPECT_EQ(pages.asked_too_early(), 0);
+    EXPECT_EQ(urls.built, 5);
+    EXPECT_EQ(chain.wait(6), "");  // not a page of the chain
+    EXPECT_EQ(pages.server().request_count(), 5u);
 }
 
 TEST(FetchChain, APageGivenUpAtItsLimitLetsTheNextBeAskedFor) {
