@@ -158,12 +158,6 @@ Bytes FetchChain::wait(int page) {
     return body;
 }
 
-bool FetchChain::arrived(int page) const {
-    std::lock_guard lock(state_->mutex);
-    if (page < 1 || page > state_->pages || !state_->started[static_cast<std::size_t>(page)]) return false;
-    return state_->fetches[static_cast<std::size_t>(page)].ended();
-}
-
 const FetchOutcome& FetchChain::outcome(int page) const {
     static const FetchOutcome none;
     if (page < 1 || page > state_->pages) return none;

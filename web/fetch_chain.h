@@ -49,9 +49,6 @@ class FetchChain final {
     Bytes wait(int page);
     // How page n went, once it has been waited for.
     const FetchOutcome& outcome(int page) const;
-    // Whether page n has come (or its fetch has ended without it): waiting for it would not
-    // wait for the network.
-    bool arrived(int page) const;
 
   private:
     struct State;
