@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "base/log.h"
+
 namespace tolvani {
 
 namespace {
@@ -76,18 +78,29 @@ void InterruptibleLock::release() {
         ++serving_;
         skip_given_up_locked();
         // A waiter with a first step is handed the lock now, so that step need not wait for
-        // the waiter to wake.
+        // the waiter to wake. A step that cannot even be copied leaves the waiter to wake and
+        // take the lock as any other.
         if (const auto next = waiting_.find(serving_);
             next != waiting_.end() && next->second.when_granted != nullptr) {
-            held_ = true;
-            handed_to_ = serving_;
-            first_step = *next->second.when_granted;
-            next->second.turn->notify_one();
-        } else {
-            wake_next_locked();
+            try {
+                first_step = *next->second.when_granted;
+            } catch (...) {
+                first_step = nullptr;
+            }
+            if (first_step) {
+                held_ = true;
+                handed_to_ = serving_;
+            }
         }
+        wake_next_locked();
     }
-    if (first_step) first_step();
+    if (!first_step) return;
+    // The step is the next holder's, run here: its failure is not this caller's.
+    try {
+        first_step();
+    } catch (...) {
+        log_caught_exception("a lock's first step for its next holder");
+    }
 }
 
 void InterruptibleLock::give_up(Ticket ticket) {
@@ -100,7 +113,7 @@ void InterruptibleLock::give_up(Ticket ticket) {
 
 // Under the lock: the waiter's signal lives on its stack and goes when it stops waiting.
 void InterruptibleLock::wake_next_locked() {
-    if (held_) return;
+    if (held_ && !handed_to_) return;
     if (const auto next = waiting_.find(serving_); next != waiting_.end()) next->second.turn->notify_one();
 }
 

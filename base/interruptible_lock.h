@@ -27,7 +27,7 @@ class InterruptibleLock final {
     // The same; when a release() hands the lock over, when_granted runs on the releasing
     // thread first, as the lock's new holder's first step (the waiter may not have woken
     // yet). It must not wait for the waiter, and must find out for itself whether what it
-    // touches is still there.
+    // touches is still there; a failure it throws is logged, never passed to the releaser.
     bool acquire(std::stop_token stop, std::function<void()> when_granted);
     bool try_acquire();  // only when nobody holds it or waits in line
     void release();

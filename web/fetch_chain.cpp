@@ -1,9 +1,9 @@
 #include "web/fetch_chain.h"
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 #include <stop_token>
-#include <vector>
 
 #include "base/threads.h"
 
@@ -25,9 +25,9 @@ struct FetchChain::State {
     State(PageCount count, UrlOfPage url, std::stop_token caller_stop)
         : page_count(std::move(count)), url_of_page(std::move(url)), stop(std::move(caller_stop)) {}
 
-    // Begins the chain (unless it is begun) and starts page n unless it is started already,
-    // is not a page of the chain or the chain is gone. from_exchange: called by another
-    // exchange as its last step; then a page too far ahead of the caller waits for it.
+    // Begins the chain (unless it is begun) and starts page n when it is the next page of
+    // the chain and the chain is not gone. from_exchange: called by another exchange as its
+    // last step; then a page too far ahead of the caller waits for it.
     static void start(const std::shared_ptr<State>& self, int n, bool from_exchange) {
         std::lock_guard lock(self->mutex);
         start_locked(self, n, from_exchange, from_exchange);
@@ -37,8 +37,9 @@ struct FetchChain::State {
     static void start_locked(const std::shared_ptr<State>& self, int n, bool from_exchange, bool limited) {
         State& s = *self;
         if (s.closed) return;
-        if (s.pages < 0) s.begin_locked();
-        if (n < 1 || n > s.pages || s.started[static_cast<std::size_t>(n)]) return;
+        if (s.pages < 0) s.pages = std::max(0, s.page_count());
+        // Pages start one after another, each once: never one skipped, never one twice.
+        if (n != s.last_started + 1 || n > s.pages) return;
         if (limited && n > s.next_to_wait + kPagesAhead) return;  // the caller resumes the row
         FetchStart how;
         how.stop = s.stop;
@@ -52,8 +53,7 @@ struct FetchChain::State {
             how.then = [weak] {
                 if (const std::shared_ptr<State> chain = weak.lock()) chain->last_page_arrived();
             };
-        s.fetches[static_cast<std::size_t>(n)] = start_fetch(s.url_of_page(n), {}, std::move(how));
-        s.started[static_cast<std::size_t>(n)] = true;
+        s.fetches.push_back(start_fetch(s.url_of_page(n), {}, std::move(how)));
         s.last_started = n;
     }
 
@@ -63,17 +63,16 @@ struct FetchChain::State {
     static void caller_comes_for(const std::shared_ptr<State>& self, int n) {
         State& s = *self;
         std::lock_guard lock(s.mutex);
-        if (s.closed) return;
+        if (s.closed || n < 1) return;
         s.next_to_wait = std::max(s.next_to_wait, n);
         if (s.last_started < n) return start_locked(self, n, false, false);
-        if (s.fetches[static_cast<std::size_t>(s.last_started)].ended())
-            start_locked(self, s.last_started + 1, false, true);
+        if (s.fetch_locked(s.last_started)->ended()) start_locked(self, s.last_started + 1, false, true);
     }
 
-    void begin_locked() {
-        pages = std::max(0, page_count());
-        fetches.resize(static_cast<std::size_t>(pages) + 1);
-        started.assign(static_cast<std::size_t>(pages) + 1, false);
+    // Page n's fetch once it is started, else null. Under the mutex: the exchanges add pages.
+    StartedFetch* fetch_locked(int n) {
+        if (n < 1 || n > last_started) return nullptr;
+        return &fetches[static_cast<std::size_t>(n - 1)];
     }
 
     // Under the mutex, so that the step never runs once the chain is gone.
@@ -92,9 +91,10 @@ struct FetchChain::State {
     const PageCount page_count;   // called under mutex only
     const UrlOfPage url_of_page;  // called under mutex only
     const std::stop_token stop;
-    // Page n at [n]; each is written once, under mutex, and then only used by the caller.
-    std::vector<StartedFetch> fetches;
-    std::vector<bool> started;         // guarded by mutex
+    // Page n at [n - 1], added under mutex as it starts. A deque, so that a page's fetch stays
+    // where it is while the caller waits on it and later pages are added; however many pages
+    // are asked for, only those started take room.
+    std::deque<StartedFetch> fetches;
     std::function<void()> after_last;  // guarded by mutex
     bool last_arrived = false;         // guarded by mutex
     // The page the caller waits for next, or reads; the last page started. Guarded by mutex.
@@ -111,7 +111,7 @@ FetchChain::FetchChain(PageCount page_count, UrlOfPage url_of_page)
     : state_(std::make_shared<State>(std::move(page_count), std::move(url_of_page), current_stop_token())) {}
 
 FetchChain::~FetchChain() {
-    std::vector<StartedFetch> dropped;
+    std::deque<StartedFetch> dropped;
     {
         std::lock_guard lock(state_->mutex);
         state_->closed = true;
@@ -136,8 +136,8 @@ bool FetchChain::after_last_page(std::function<void()> then) {
     std::lock_guard lock(state_->mutex);
     State& s = *state_;
     if (s.pages >= 0) {
-        const auto last = static_cast<std::size_t>(s.pages);
-        if (s.pages == 0 || s.last_arrived || (s.started[last] && s.fetches[last].ended())) return false;
+        const StartedFetch* last = s.fetch_locked(s.pages);
+        if (s.pages == 0 || s.last_arrived || (last && last->ended())) return false;
     }
     s.after_last = std::move(then);
     return true;
@@ -148,9 +148,9 @@ Bytes FetchChain::wait(int page) {
     StartedFetch* fetch = nullptr;
     {
         std::lock_guard lock(state_->mutex);
-        if (page < 1 || page > state_->pages || !state_->started[static_cast<std::size_t>(page)]) return {};
-        fetch = &state_->fetches[static_cast<std::size_t>(page)];
+        fetch = state_->fetch_locked(page);
     }
+    if (!fetch) return {};
     Bytes body = fetch->wait();
     // Given up on when its limit passed, the page's exchange asks for nothing: the next page
     // is asked for now.
@@ -160,8 +160,12 @@ Bytes FetchChain::wait(int page) {
 
 const FetchOutcome& FetchChain::outcome(int page) const {
     static const FetchOutcome none;
-    if (page < 1 || page > state_->pages) return none;
-    return state_->fetches[static_cast<std::size_t>(page)].outcome();
+    const StartedFetch* fetch = nullptr;
+    {
+        std::lock_guard lock(state_->mutex);
+        fetch = state_->fetch_locked(page);
+    }
+    return fetch ? fetch->outcome() : none;
 }
 
 }  // namespace tolvani

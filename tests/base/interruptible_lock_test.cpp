@@ -142,7 +142,8 @@ TEST(InterruptibleLock, AWaiterHandedTheLockHasItsFirstStepRunByTheReleasingThre
         for (int i = 0; i < 2000 && !step_done; ++i) std::this_thread::sleep_for(1ms);
         if (handed) lock.release();
     });
-    while (lock.waiting_count() < 2) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 10000 && lock.waiting_count() < 2; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(lock.waiting_count(), 2u);
     stopped.stop_and_join();
     lock.release();
     EXPECT_EQ(step_thread, std::this_thread::get_id());

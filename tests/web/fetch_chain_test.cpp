@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -109,6 +110,21 @@ TEST(FetchChain, PagesAreAskedForOneAfterAnotherUpToTwoAheadOfTheCaller) {
     EXPECT_EQ(pages.server().request_count(), 5u);
 }
 
+// A page count as large as a typed number can be takes no room up front: the chain starts
+// as any other and only the pages started take room.
+TEST(FetchChain, AChainOfTheLargestPageCountStartsAsAnyOther) {
+    PageServer pages;
+    UrlBook urls(pages);
+    {
+        FetchChain chain([] { return std::numeric_limits<int>::max(); }, urls.builder());
+        EXPECT_EQ(chain.begin(), std::numeric_limits<int>::max());
+        EXPECT_EQ(chain.wait(1), "page 1");
+        ASSERT_TRUE(pages.server().wait_for_requests(3));
+    }
+    expect_abandoned_exchanges_end();
+    EXPECT_LE(pages.server().request_count(), 3u);
+}
+
 TEST(FetchChain, APageGivenUpAtItsLimitLetsTheNextBeAskedFor) {
     set_omitted_time_limit_for_tests(500);
     PageServer pages({"/p2"});
@@ -174,9 +190,10 @@ TEST(FetchChain, AChainStartedFromAnothersLastPageIsAskedForAtOnceWithTheCountOf
             return count.load();
         },
         [&](int page) { return pages.url(10 + page); });
-    FetchChain first(2, urls.builder());
+    FetchChain first([] { return 2; }, urls.builder());
     ASSERT_TRUE(first.after_last_page(second.first_page_starter()));
-    count = 2;  // changed before the first chain's last page arrives
+    count = 2;  // what the second chain's count is once the first chain's last page arrives
+    EXPECT_EQ(first.begin(), 2);
     ASSERT_TRUE(pages.server().wait_for_requests(4));
     EXPECT_EQ(pages.targets(), (std::vector<std::string>{"/p1", "/p2", "/p11", "/p12"}));
     EXPECT_EQ(pages.asked_too_early(), 0);
