@@ -129,15 +129,16 @@ bool InterruptibleLock::held() const {
     return held_;
 }
 
-bool HeldLock::acquire(std::stop_token stop, std::function<void()> when_granted) {
-    if (held_.load()) return true;
-    held_.store(lock_.acquire(std::move(stop), std::move(when_granted)));
-    return held_.load();
-}
-
 std::size_t InterruptibleLock::waiting_count() const {
     std::lock_guard lock(mutex_);
     return waiting_.size();
+}
+
+bool HeldLock::acquire(std::stop_token stop, std::function<void()> when_granted) {
+    if (held_.load()) return true;
+    const bool taken = lock_.acquire(std::move(stop), std::move(when_granted));
+    held_.store(taken);
+    return taken;
 }
 
 void HeldLock::release() {

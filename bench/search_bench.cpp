@@ -24,6 +24,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/qt/main_window.h"
@@ -58,6 +59,14 @@ struct Spent {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The median of one figure over the rounds of a run.
+template <typename Figure>
+double median(const std::vector<Spent>& rounds, Figure figure) {
+    std::vector<double> values;
+    for (const Spent& spent : rounds) values.push_back(figure(spent));
+    return median(std::move(values));
 }
 
 long status_kib(const char* field) {
@@ -169,45 +178,33 @@ int main(int argc, char** argv) {
     const int expected = kServiceCount * kPages * kResults;
     std::atomic<int> counted{0};
     std::size_t bytes = 0;
-    std::vector<double> bare, counting, listing, bare_cpu, counting_cpu, listing_cpu;
-    // Run-queue delays: [0] the bare loop, [1] the search without window, [2] into the window.
-    std::vector<double> waited_exchanges[3], waited_engine[3], waited_main[3];
-    const auto keep_waits = [&](int run, const Spent& spent) {
-        waited_exchanges[run].push_back(spent.ready_wait.exchanges);
-        waited_engine[run].push_back(spent.ready_wait.others);
-        waited_main[run].push_back(spent.ready_wait.main);
-    };
+    std::vector<Spent> bare, counting, listing;
     long rss_before = 0;
     long rss_listed = 0;
     for (int round = 0; round < kRounds; ++round) {
         bytes = 0;
-        const Spent bare_run = bare_libcurl(host, bytes);
-        bare.push_back(bare_run.wall);
-        bare_cpu.push_back(bare_run.cpu);
-        keep_waits(0, bare_run);
+        bare.push_back(bare_libcurl(host, bytes));
         counted = 0;
-        const Spent counting_run = run_search(
+        counting.push_back(run_search(
             app,
             [&counted](App& a, Text parameter) {
                 CountingSearch receiver(counted);
                 search_worker({a.SearchLock, a.RowLock, a.ResultCounter, a.report, receiver, receiver},
                               std::move(parameter));
             },
-            [] { return true; });
-        counting.push_back(counting_run.wall);
-        counting_cpu.push_back(counting_run.cpu);
-        keep_waits(1, counting_run);
+            [] { return true; }));
         if (round == 0) rss_before = status_kib("VmRSS:");
-        const Spent listing_run =
-            run_search(app, search_in_window, [&] { return list->rowCount() == expected; });
-        listing.push_back(listing_run.wall);
-        listing_cpu.push_back(listing_run.cpu);
-        keep_waits(2, listing_run);
+        listing.push_back(run_search(app, search_in_window, [&] { return list->rowCount() == expected; }));
         if (round == 0) rss_listed = status_kib("VmRSS:");
     }
-    const double bare_ms = median(bare);
-    const double counting_ms = median(counting);
-    const double search_ms = median(listing);
+    const auto wall = [](const Spent& s) { return s.wall; };
+    const auto cpu = [](const Spent& s) { return s.cpu; };
+    const auto exchanges_waited = [](const Spent& s) { return s.ready_wait.exchanges; };
+    const auto engine_waited = [](const Spent& s) { return s.ready_wait.others; };
+    const auto main_waited = [](const Spent& s) { return s.ready_wait.main; };
+    const double bare_ms = median(bare, wall);
+    const double counting_ms = median(counting, wall);
+    const double search_ms = median(listing, wall);
     std::vector<std::string> pages;
     std::size_t ignored = 0;
     bare_libcurl(host, ignored, &pages);
@@ -215,7 +212,7 @@ int main(int argc, char** argv) {
     const double reading_ms =
         tolvani::bench::reading_cpu_ms(std::vector<std::string_view>(pages.begin(), pages.end()), rows_read);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const double floor_ms = std::max(bare_ms, (median(bare_cpu) + reading_ms) / cores);
+    const double floor_ms = std::max(bare_ms, (median(bare, cpu) + reading_ms) / cores);
 
     std::printf("search_bench: %d services x %d pages x %d results, medians of %d rounds\n", kServiceCount,
                 kPages, kResults, kRounds);
@@ -234,24 +231,24 @@ int main(int argc, char** argv) {
     std::printf(
         "    bare loop %.1f ms (%.1f cores busy through it); reading its pages alone, in the cache, %.1f "
         "ms\n",
-        median(bare_cpu), median(bare_cpu) / bare_ms, reading_ms);
-    std::printf("    search without window %.1f ms; into the window %.1f ms\n", median(counting_cpu),
-                median(listing_cpu));
+        median(bare, cpu), median(bare, cpu) / bare_ms, reading_ms);
+    std::printf("    search without window %.1f ms; into the window %.1f ms\n", median(counting, cpu),
+                median(listing, cpu));
     std::printf(
         "  floor (bare loop and reading, over %u cores, or the bare loop's wall) = %.1f ms = %.2f x\n", cores,
         floor_ms, floor_ms / bare_ms);
     std::printf(
         "  threads ready to run but waiting for a core (the kernel's run-queue delay, medians; the "
         "workers, which end with the search, not counted):\n");
-    std::printf("    bare loop: its own thread %.1f ms, the engine's %.1f ms\n", median(waited_main[0]),
-                median(waited_engine[0]));
-    const char* const runs[] = {"", "search without window", "search into the window"};
-    for (int run = 1; run <= 2; ++run)
-        std::printf("    %s: the exchanges' %.1f ms, the engine's %.1f ms, the GUI thread's %.1f ms\n",
-                    runs[run], median(waited_exchanges[run]), median(waited_engine[run]),
-                    median(waited_main[run]));
-    const double fetching_waited = median(waited_exchanges[2]) + median(waited_engine[2]) -
-                                   median(waited_main[0]) - median(waited_engine[0]);
+    std::printf("    bare loop: its own thread %.1f ms, the engine's %.1f ms\n", median(bare, main_waited),
+                median(bare, engine_waited));
+    for (const auto& [name, rounds] :
+         {std::pair{"search without window", &counting}, std::pair{"search into the window", &listing}})
+        std::printf("    %s: the exchanges' %.1f ms, the engine's %.1f ms, the GUI thread's %.1f ms\n", name,
+                    median(*rounds, exchanges_waited), median(*rounds, engine_waited),
+                    median(*rounds, main_waited));
+    const double fetching_waited = median(listing, exchanges_waited) + median(listing, engine_waited) -
+                                   median(bare, main_waited) - median(bare, engine_waited);
     std::printf(
         "    into the window, the fetching (exchanges and engine) waited %.1f ms more than the bare loop's; "
         "the search took %.1f ms more\n",

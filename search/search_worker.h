@@ -17,7 +17,7 @@ class SearchInputs {
   public:
     virtual ~SearchInputs() = default;
     virtual Text keyword() const = 0;  // GBK; read again for every page, as its fetch starts (on any thread)
-    virtual int page_count() const = 0;  // read once, when the worker's turn comes
+    virtual int page_count() const = 0;  // read once, when the worker's turn comes (on any thread)
 };
 
 // Who takes what the worker finds. Called on the worker's thread.
