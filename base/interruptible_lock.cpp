@@ -72,6 +72,7 @@ bool InterruptibleLock::try_acquire(Ticket ticket) {
 
 void InterruptibleLock::release() {
     std::function<void()> first_step;
+    Ticket handed = 0;
     {
         std::lock_guard lock(mutex_);
         held_ = false;
@@ -89,18 +90,24 @@ void InterruptibleLock::release() {
             }
             if (first_step) {
                 held_ = true;
-                handed_to_ = serving_;
+                handed_to_ = handed = serving_;
             }
         }
-        wake_next_locked();
+        if (!first_step) {
+            wake_next_locked();
+            return;
+        }
     }
-    if (!first_step) return;
     // The step is the next holder's, run here: its failure is not this caller's.
     try {
         first_step();
     } catch (...) {
         log_caught_exception("a lock's first step for its next holder");
     }
+    // Only now is the waiter woken: waking it first would set it against its own step for
+    // a core. It may have woken already (its stop, or spuriously) and gone with the lock.
+    std::lock_guard lock(mutex_);
+    if (const auto next = waiting_.find(handed); next != waiting_.end()) next->second.turn->notify_one();
 }
 
 void InterruptibleLock::give_up(Ticket ticket) {

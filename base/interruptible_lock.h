@@ -25,9 +25,10 @@ class InterruptibleLock final {
     // token fires first. Uses the calling thread's reserved place when it has one.
     bool acquire(std::stop_token stop);
     // The same; when a release() hands the lock over, when_granted runs on the releasing
-    // thread first, as the lock's new holder's first step (the waiter may not have woken
-    // yet). It must not wait for the waiter, and must find out for itself whether what it
-    // touches is still there; a failure it throws is logged, never passed to the releaser.
+    // thread first, as the lock's new holder's first step; the waiter is woken once it is
+    // over (or earlier by its stop). It must not wait for the waiter, and must find out for
+    // itself whether what it touches is still there; a failure it throws is logged, never
+    // passed to the releaser.
     bool acquire(std::stop_token stop, std::function<void()> when_granted);
     bool try_acquire();  // only when nobody holds it or waits in line
     void release();

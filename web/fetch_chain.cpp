@@ -59,14 +59,18 @@ struct FetchChain::State {
 
     // The caller comes for page n: starts it unless it is started, and lets the pages up to
     // kPagesAhead beyond it travel, resuming a row held back from the last page started once
-    // that one is in (until then, its exchange goes on itself).
-    static void caller_comes_for(const std::shared_ptr<State>& self, int n) {
+    // that one is in (until then, its exchange goes on itself). Page n's fetch, or null when
+    // there is none.
+    static StartedFetch* caller_comes_for(const std::shared_ptr<State>& self, int n) {
         State& s = *self;
         std::lock_guard lock(s.mutex);
-        if (s.closed || n < 1) return;
+        if (s.closed || n < 1) return nullptr;
         s.next_to_wait = std::max(s.next_to_wait, n);
-        if (s.last_started < n) return start_locked(self, n, false, false);
-        if (s.fetch_locked(s.last_started)->ended()) start_locked(self, s.last_started + 1, false, true);
+        if (s.last_started < n)
+            start_locked(self, n, false, false);
+        else if (s.fetch_locked(s.last_started)->ended())
+            start_locked(self, s.last_started + 1, false, true);
+        return s.fetch_locked(n);
     }
 
     // Page n's fetch once it is started, else null. Under the mutex: the exchanges add pages.
@@ -144,12 +148,11 @@ bool FetchChain::after_last_page(std::function<void()> then) {
 }
 
 Bytes FetchChain::wait(int page) {
-    State::caller_comes_for(state_, page);  // starts it unless the page before it did
-    StartedFetch* fetch = nullptr;
-    {
-        std::lock_guard lock(state_->mutex);
-        fetch = state_->fetch_locked(page);
-    }
+    // One look under the mutex a page: the exchange that brought the page before is starting
+    // the next one under it, and a caller kept waiting there would have to be woken.
+    StartedFetch* fetch = State::caller_comes_for(state_, page);  // starts it unless the page before did
+    waited_ = fetch;
+    waited_page_ = page;
     if (!fetch) return {};
     Bytes body = fetch->wait();
     // Given up on when its limit passed, the page's exchange asks for nothing: the next page
@@ -160,6 +163,8 @@ Bytes FetchChain::wait(int page) {
 
 const FetchOutcome& FetchChain::outcome(int page) const {
     static const FetchOutcome none;
+    // The page just waited for stays where it is until the chain goes.
+    if (page == waited_page_ && waited_) return waited_->outcome();
     const StartedFetch* fetch = nullptr;
     {
         std::lock_guard lock(state_->mutex);

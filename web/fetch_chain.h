@@ -53,6 +53,9 @@ class FetchChain final {
   private:
     struct State;
     std::shared_ptr<State> state_;
+    // The page last waited for, looked up again without the mutex (the caller's thread only).
+    StartedFetch* waited_ = nullptr;
+    int waited_page_ = 0;
 };
 
 }  // namespace tolvani

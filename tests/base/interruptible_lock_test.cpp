@@ -126,6 +126,8 @@ TEST(InterruptibleLock, AWaiterHandedTheLockHasItsFirstStepRunByTheReleasingThre
     bool held_in_step = false;
     std::atomic<bool> step_done{false};
     std::atomic<bool> handed{false};
+    std::atomic<bool> returned{false};
+    bool returned_during_step = false;
     ThreadGroup stopped, waiter;
     stopped.start([&] {
         const TurnReservation reservation(lock, stopped_turn);
@@ -136,8 +138,12 @@ TEST(InterruptibleLock, AWaiterHandedTheLockHasItsFirstStepRunByTheReleasingThre
         handed = lock.acquire(current_stop_token(), [&] {
             step_thread = std::this_thread::get_id();
             held_in_step = lock.held();
+            // The waiter is woken once its step is over, not set against it for a core.
+            std::this_thread::sleep_for(30ms);
+            returned_during_step = returned.load();
             step_done = true;
         });
+        returned = true;
         // Held until the step is over (or plainly never comes), so the step sees it held.
         for (int i = 0; i < 2000 && !step_done; ++i) std::this_thread::sleep_for(1ms);
         if (handed) lock.release();
@@ -148,6 +154,7 @@ TEST(InterruptibleLock, AWaiterHandedTheLockHasItsFirstStepRunByTheReleasingThre
     lock.release();
     EXPECT_EQ(step_thread, std::this_thread::get_id());
     EXPECT_TRUE(held_in_step);
+    EXPECT_FALSE(returned_during_step);
     waiter.wait_all();
     EXPECT_TRUE(handed.load());
     EXPECT_EQ(stopped_steps.load(), 0);
