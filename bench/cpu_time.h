@@ -38,21 +38,33 @@ inline double reading_cpu_ms(const std::vector<std::string_view>& pages, std::si
     return best;
 }
 
-// How long threads of this process have waited, ready to run, for a core (the kernel's
-// run-queue delay), in milliseconds, by what they do. Only threads living now are read: a
-// search's workers, which end with it, are not counted.
-struct ReadyWait {
-    double exchanges = 0;  // the threads page exchanges run on
-    double main = 0;       // the main thread: the window's, or a bare loop's
-    double others = 0;     // the rest: a server in the process, the toolkit's own threads
+// Milliseconds by what the threads of this process do: the threads page exchanges run on,
+// the main thread (the window's, or a bare loop's) and the rest (a server in the process,
+// the toolkit's own threads).
+struct ByThreadKind {
+    double exchanges = 0;
+    double main = 0;
+    double others = 0;
 
-    ReadyWait operator-(const ReadyWait& before) const {
+    ByThreadKind operator-(const ByThreadKind& before) const {
         return {exchanges - before.exchanges, main - before.main, others - before.others};
     }
 };
 
-inline ReadyWait ready_wait_ms() {
-    ReadyWait wait;
+// How long the threads have run, and how long they waited, ready to run, for a core (the
+// kernel's run-queue delay), from /proc/self/task/*/schedstat. Only threads living now are
+// read: a search's workers, which end with it, are not counted.
+struct ThreadTimes {
+    ByThreadKind ran;
+    ByThreadKind waited;
+
+    ThreadTimes operator-(const ThreadTimes& before) const {
+        return {ran - before.ran, waited - before.waited};
+    }
+};
+
+inline ThreadTimes thread_times_ms() {
+    ThreadTimes times;
     const std::string main_id = std::to_string(getpid());
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
@@ -63,15 +75,14 @@ inline ReadyWait ready_wait_ms() {
         std::string name;
         std::getline(comm, name);
         if (!(stat >> running >> waiting)) continue;
-        const double ms = static_cast<double>(waiting) / 1e6;
-        if (task.path().filename() == main_id)
-            wait.main += ms;
-        else if (name == "exchange")
-            wait.exchanges += ms;
-        else
-            wait.others += ms;
+        const auto kind = [&](ByThreadKind& by) -> double& {
+            if (task.path().filename() == main_id) return by.main;
+            return name == "exchange" ? by.exchanges : by.others;
+        };
+        kind(times.ran) += static_cast<double>(running) / 1e6;
+        kind(times.waited) += static_cast<double>(waiting) / 1e6;
     }
-    return wait;
+    return times;
 }
 
 }  // namespace tolvani::bench

@@ -3,13 +3,16 @@
 // pages with a bare libcurl loop in the same run. Prints both times and their ratio
 // (goal: at most 1.5), the rows per second, and the peak memory with 11,000 rows listed.
 // The same search with a receiver that only counts the rows (the fetches and the page
-// work, no window) runs first: the difference is the window's share.
+// work, no window) runs first: the difference is the window's share. A search ends when its
+// last worker has returned and, into the window, the list holds every row: the moment is
+// taken as it happens.
 //
 // Every figure comes with the CPU time of the whole process (the stand-in engine runs in it,
 // so the server's work is counted too), and the floor that sets: the bare loop's CPU time
-// and the reading of its pages, spread over every core. Beside them, how long the threads
-// that carry the fetches (the exchanges and the engine) waited, ready, for a core: what the
-// search's other work on the same cores costs the fetching.
+// and the reading of its pages, spread over every core. Beside them, the CPU time by kind of
+// thread, and how long the threads that carry the fetches (the exchanges and the engine)
+// waited, ready, for a core: what the search's other work on the same cores costs the
+// fetching.
 #include <curl/curl.h>
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -42,18 +46,20 @@ namespace {
 
 using namespace tolvani;
 using tolvani::bench::process_cpu_ms;
-using tolvani::bench::ready_wait_ms;
+using tolvani::bench::thread_times_ms;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPages = 5;
 constexpr int kResults = 100;
-constexpr int kRounds = 5;
+// Rounds of each kind: the machine's moments move a single round by a third, the median of
+// eleven far less.
+constexpr int kRounds = 11;
 
 // Wall and CPU milliseconds of one run.
 struct Spent {
     double wall = 0;
     double cpu = 0;
-    tolvani::bench::ReadyWait ready_wait;
+    tolvani::bench::ThreadTimes threads;  // the run's CPU and run-queue delay by kind of thread
 };
 
 double median(std::vector<double> values) {
@@ -87,7 +93,7 @@ std::size_t keep(char* data, std::size_t size, std::size_t count, void* out) {
 Spent bare_libcurl(const std::string& engine, std::size_t& bytes, std::vector<std::string>* kept = nullptr) {
     const auto start = Clock::now();
     const double cpu_start = process_cpu_ms();
-    const tolvani::bench::ReadyWait wait_start = ready_wait_ms();
+    const tolvani::bench::ThreadTimes threads_start = thread_times_ms();
     // One easy handle for every page, so that one connection serves them all.
     CURL* curl = curl_easy_init();
     std::string body;
@@ -108,7 +114,7 @@ Spent bare_libcurl(const std::string& engine, std::size_t& bytes, std::vector<st
     }
     curl_easy_cleanup(curl);
     return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
-            process_cpu_ms() - cpu_start, ready_wait_ms() - wait_start};
+            process_cpu_ms() - cpu_start, thread_times_ms() - threads_start};
 }
 
 // The search without a window: every result is counted and dropped.
@@ -124,22 +130,39 @@ class CountingSearch final : public SearchInputs, public ResultReceiver {
 };
 
 // Starts the search as the search button does, with the given worker, and serves the
-// window's events until every worker has ended and done() holds.
-Spent run_search(App& app, const WorkerRoutine& routine, const std::function<bool()>& done) {
+// window's events until every worker has ended and, when a list is given, it holds rows
+// rows. The wall time runs to the later of the moment the last worker returned and the
+// moment the list came to hold them, each taken as it happens.
+Spent run_search(App& app, const WorkerRoutine& routine, ResultListModel* list = nullptr, int rows = 0) {
+    std::atomic<int> workers_left{kServiceCount};
+    std::atomic<Clock::rep> last_returned{0};
+    const WorkerRoutine counted = [&](App& a, Text parameter) {
+        routine(a, std::move(parameter));
+        if (workers_left.fetch_sub(1) == 1) last_returned.store(Clock::now().time_since_epoch().count());
+    };
+    std::optional<Clock::time_point> listed;
+    QMetaObject::Connection watch_rows;
+    if (list)
+        watch_rows = QObject::connect(list, &QAbstractItemModel::rowsInserted, [&] {
+            if (!listed && list->rowCount() == rows) listed = Clock::now();
+        });
     QEventLoop loop;
     QTimer check;
     check.setInterval(2);
     QObject::connect(&check, &QTimer::timeout, [&] {
-        if (app.threads.running_count() == 0 && done()) loop.quit();
+        if (app.threads.running_count() == 0 && workers_left.load() == 0 && (!list || listed)) loop.quit();
     });
     const auto start = Clock::now();
     const double cpu_start = process_cpu_ms();
-    const tolvani::bench::ReadyWait wait_start = ready_wait_ms();
-    start_search(app, routine);
+    const tolvani::bench::ThreadTimes threads_start = thread_times_ms();
+    start_search(app, counted);
     check.start();
     loop.exec();
-    return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
-            process_cpu_ms() - cpu_start, ready_wait_ms() - wait_start};
+    QObject::disconnect(watch_rows);
+    const Clock::time_point returned{Clock::duration(last_returned.load())};
+    const Clock::time_point end = listed ? std::max(*listed, returned) : returned;
+    return {std::chrono::duration<double, std::milli>(end - start).count(), process_cpu_ms() - cpu_start,
+            thread_times_ms() - threads_start};
 }
 
 }  // namespace
@@ -185,23 +208,20 @@ int main(int argc, char** argv) {
         bytes = 0;
         bare.push_back(bare_libcurl(host, bytes));
         counted = 0;
-        counting.push_back(run_search(
-            app,
-            [&counted](App& a, Text parameter) {
-                CountingSearch receiver(counted);
-                search_worker({a.SearchLock, a.RowLock, a.ResultCounter, a.report, receiver, receiver},
-                              std::move(parameter));
-            },
-            [] { return true; }));
+        counting.push_back(run_search(app, [&counted](App& a, Text parameter) {
+            CountingSearch receiver(counted);
+            search_worker({a.SearchLock, a.RowLock, a.ResultCounter, a.report, receiver, receiver},
+                          std::move(parameter));
+        }));
         if (round == 0) rss_before = status_kib("VmRSS:");
-        listing.push_back(run_search(app, search_in_window, [&] { return list->rowCount() == expected; }));
+        listing.push_back(run_search(app, search_in_window, list, expected));
         if (round == 0) rss_listed = status_kib("VmRSS:");
     }
     const auto wall = [](const Spent& s) { return s.wall; };
     const auto cpu = [](const Spent& s) { return s.cpu; };
-    const auto exchanges_waited = [](const Spent& s) { return s.ready_wait.exchanges; };
-    const auto engine_waited = [](const Spent& s) { return s.ready_wait.others; };
-    const auto main_waited = [](const Spent& s) { return s.ready_wait.main; };
+    const auto exchanges_waited = [](const Spent& s) { return s.threads.waited.exchanges; };
+    const auto engine_waited = [](const Spent& s) { return s.threads.waited.others; };
+    const auto main_waited = [](const Spent& s) { return s.threads.waited.main; };
     const double bare_ms = median(bare, wall);
     const double counting_ms = median(counting, wall);
     const double search_ms = median(listing, wall);
@@ -234,6 +254,23 @@ int main(int argc, char** argv) {
         median(bare, cpu), median(bare, cpu) / bare_ms, reading_ms);
     std::printf("    search without window %.1f ms; into the window %.1f ms\n", median(counting, cpu),
                 median(listing, cpu));
+    std::printf(
+        "    by kind of thread (medians, ms): the fetching's (bare loop or exchanges) / the engine and "
+        "the rest / the GUI thread / the workers (what is left)\n");
+    for (const auto& [name, rounds] :
+         {std::pair{"bare loop", &bare}, std::pair{"search without window", &counting},
+          std::pair{"search into the window", &listing}}) {
+        const bool bare_loop = rounds == &bare;
+        std::printf(
+            "      %-24s %5.1f / %5.1f / %5.1f / %5.1f\n", name,
+            median(*rounds,
+                   [&](const Spent& s) { return bare_loop ? s.threads.ran.main : s.threads.ran.exchanges; }),
+            median(*rounds, [](const Spent& s) { return s.threads.ran.others; }),
+            median(*rounds, [&](const Spent& s) { return bare_loop ? 0.0 : s.threads.ran.main; }),
+            median(*rounds, [](const Spent& s) {
+                return s.cpu - s.threads.ran.exchanges - s.threads.ran.others - s.threads.ran.main;
+            }));
+    }
     std::printf(
         "  floor (bare loop and reading, over %u cores, or the bare loop's wall) = %.1f ms = %.2f x\n", cores,
         floor_ms, floor_ms / bare_ms);
