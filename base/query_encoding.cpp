@@ -1,6 +1,6 @@
 #include "base/query_encoding.h"
 
-#include "base/encoding.h"
+#include "base/codepage.h"
 
 namespace tolvani {
 
@@ -14,7 +14,8 @@ bool passes_unchanged(unsigned char c) {
 
 Text encode_query_keyword(std::string_view keyword, bool keep_safe) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const Text utf8_bytes = gbk_to_utf8_until_zero(keyword);
+    // Converted straight from GBK to UTF-8: built for every page a search asks for.
+    const Text utf8_bytes = gbk_to_utf8(keyword.substr(0, keyword.find('\0')));
     Text out;
     out.reserve(utf8_bytes.size() * 3);
     for (const char byte : utf8_bytes) {
