@@ -41,6 +41,13 @@ ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionResizeMode(QHeaderView::Interactive);
 
+    // Like a Windows report view, the list draws its text without kerning or ligatures
+    // (scripts that need shaping still get it). That spares shaping every cell again at
+    // every paint, which was most of what a paint of the list cost.
+    QFont unshaped;  // only the strategy is set: the rest still comes from the window
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(unshaped);
+
     // Fixed row heights keep a list of 100,000 rows cheap to lay out.
     QHeaderView* rows = verticalHeader();
     rows->setVisible(false);
