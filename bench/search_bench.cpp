@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/qt/app_font.h"
 #include "app/qt/main_window.h"
 #include "base/memory_policy.h"
 #include "bench/cpu_time.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
     setenv("no_proxy", "*", 1);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QApplication application(argc, argv);
+    use_cjk_font();  // as the program starts: the list paints in the program's own font
 
     standin::Config config;
     config.results_per_page = kResults;
