@@ -10,48 +10,80 @@ namespace tolvani {
 
 namespace {
 
-constexpr std::string_view kHighlightMarks[] = {"<em>", "</em>", "<!--red_end-->", "<!--red_beg-->"};
-
-// The length of the highlight mark (letters in any case) at text[at], 0 when none starts there.
-std::size_t mark_length_at(std::string_view text, std::size_t at) {
-    for (const std::string_view mark : kHighlightMarks) {
-        if (text.size() - at < mark.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; same && k < mark.size(); ++k) {
-            const auto c = static_cast<unsigned char>(text[at + k]);
-            same = (c >= 'A' && c <= 'Z' ? c + 32 : c) == static_cast<unsigned char>(mark[k]);
-        }
-        if (same) return mark.size();
+// Whether text begins with mark, letters in any case (mark is in lower case).
+bool begins_with_mark(std::string_view text, std::string_view mark) {
+    if (text.size() < mark.size()) return false;
+    for (std::size_t k = 0; k < mark.size(); ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != static_cast<unsigned char>(mark[k])) return false;
     }
-    return 0;
+    return true;
 }
 
-// Every mark taken out in one walk over the characters. Each mark holds one "<", its first
-// byte, so no two marks in the title overlap and taking one out leaves the characters after
-// it where they were: the four passes take out the same marks, and only what taking them out
-// joins into a new mark could differ. nullopt when what is left holds a mark.
+// The length of the highlight mark ("<em>", "</em>", "<!--red_end-->", "<!--red_beg-->",
+// letters in any case) at text[at], 0 when none starts there. The byte after "<" tells
+// which mark it could be.
+std::size_t mark_length_at(std::string_view text, std::size_t at) {
+    const std::string_view rest = text.substr(at);
+    if (rest.size() < 2) return 0;
+    switch (rest[1]) {
+        case 'e':
+        case 'E':
+            return begins_with_mark(rest, "<em>") ? 4 : 0;
+        case '/':
+            return begins_with_mark(rest, "</em>") ? 5 : 0;
+        case '!':
+            return begins_with_mark(rest, "<!--red_end-->") || begins_with_mark(rest, "<!--red_beg-->") ? 14
+                                                                                                        : 0;
+        default:
+            return 0;
+    }
+}
+
+// Whether the "<" at text[at] starts a character, given a character that starts at from
+// (at or before it). A byte from 0x81 to 0xFE opens a two-byte character, so the bytes of
+// that range right before the "<" pair up from the first of them, which starts a
+// character: the "<" starts one when they are even in number.
+bool starts_character(std::string_view text, std::size_t from, std::size_t at) {
+    std::size_t run = 0;
+    while (at - run > from) {
+        const auto c = static_cast<unsigned char>(text[at - run - 1]);
+        if (c < 0x81 || c > 0xFE) break;
+        ++run;
+    }
+    return run % 2 == 0;
+}
+
+// The next "<" at or after i that starts a character and starts a mark; its mark's length
+// goes to length. npos when there is none. from: a character starts there, at or before i.
+std::size_t next_mark(std::string_view text, std::size_t from, std::size_t i, std::size_t& length) {
+    while ((i = text.find('<', i)) != std::string_view::npos) {
+        if (starts_character(text, from, i) && (length = mark_length_at(text, i)) != 0) return i;
+        from = ++i;  // past a "<" that is a character, or the second byte of one: a character starts
+    }
+    return std::string_view::npos;
+}
+
+// Every mark taken out in one walk over the characters, going from one "<" to the next.
+// Each mark holds one "<", its first byte, so no two marks in the title overlap and taking
+// one out leaves the characters after it where they were: the four passes take out the same
+// marks, and only what taking them out joins into a new mark could differ. nullopt when
+// what is left holds a mark.
 std::optional<Text> strip_marks_in_one_walk(std::string_view title) {
     title = title.substr(0, title.find('\0'));
+    std::size_t length = 0;
+    std::size_t at = next_mark(title, 0, 0, length);
+    if (at == std::string_view::npos) return Text(title);
     Text out;
     out.reserve(title.size());
     std::size_t kept_from = 0;  // the start of the characters not copied yet
-    bool stripped = false;
-    for (std::size_t i = 0; i < title.size();) {
-        if (title[i] == '<') {
-            if (const std::size_t length = mark_length_at(title, i)) {
-                out.append(title, kept_from, i - kept_from);
-                i += length;
-                kept_from = i;
-                stripped = true;
-                continue;
-            }
-        }
-        i += static_cast<std::size_t>(gbk_char_length(title, i));
+    while (at != std::string_view::npos) {
+        out.append(title, kept_from, at - kept_from);
+        kept_from = at + length;  // a mark is ASCII: a character starts after it
+        at = next_mark(title, kept_from, kept_from, length);
     }
-    if (!stripped) return Text(title);  // every "<" was looked at: none starts a mark
     out.append(title, kept_from);
-    for (std::size_t i = 0; i < out.size(); i += static_cast<std::size_t>(gbk_char_length(out, i)))
-        if (out[i] == '<' && mark_length_at(out, i) != 0) return std::nullopt;
+    if (next_mark(out, 0, 0, length) != std::string_view::npos) return std::nullopt;
     return out;
 }
 
