@@ -47,18 +47,34 @@ void fill(App& app, ControlId list, const std::vector<ResultRow>& rows) {
     app.ui.take_changes();
 }
 
-// Median of kRuns timings in milliseconds; before() runs untimed ahead of each run.
-double median_ms(const std::function<void()>& before, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        before();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+// One timing in milliseconds; before() runs untimed ahead of it.
+double time_ms(const std::function<void()>& before, const std::function<void()>& work) {
+    before();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+struct Medians {
+    double store = 0;
+    double plain = 0;
+};
+
+// Medians of kRuns timings of the store's work and of the plain work, run in turn so that a
+// busy moment of the machine falls on both; before_store() runs untimed ahead of each.
+Medians paired_median_ms(const std::function<void()>& before_store, const std::function<void()>& store,
+                         const std::function<void()>& plain) {
+    std::vector<double> store_times, plain_times;
+    for (int i = 0; i < kRuns; ++i) {
+        store_times.push_back(time_ms(before_store, store));
+        plain_times.push_back(time_ms([] {}, plain));
+    }
+    return {median(std::move(store_times)), median(std::move(plain_times))};
 }
 
 // The filter's scan and copy on plain vectors.
@@ -101,15 +117,16 @@ int main() {
     const std::vector<ResultRow> rows = make_rows();
     fill(app, ControlId::FullResultList, rows);
 
-    std::printf("results_bench: %d rows, median of %d runs\n\n", kRows, kRuns);
+    std::printf("results_bench: %d rows, median of %d runs, the store's and the plain one's in turn\n\n",
+                kRows, kRuns);
     std::printf("%-36s %12s %12s %8s\n", "", "store (ms)", "plain (ms)", "ratio");
     // Export first, on the freshly filled lists: the filter runs below leave the heap
     // fragmented, which slows every small allocation afterwards.
     fill(app, ControlId::FilteredResultList, rows);
     app.ui.set_text_from_view(ControlId::KeywordBox, "bench");
-    const double store = median_ms([] {}, [&] { export_results(app.ui); });
     const std::filesystem::path plain_path = dir.path() / "plain.txt";
-    const double plain = median_ms([] {}, [&] { baseline_export(rows, rows, plain_path); });
+    const auto [store, plain] = paired_median_ms([] {}, [&] { export_results(app.ui); },
+                                                 [&] { baseline_export(rows, rows, plain_path); });
     const auto store_size = std::filesystem::file_size(export_path(app.ui));
     if (store_size != std::filesystem::file_size(plain_path)) {
         std::fprintf(stderr, "export sizes differ\n");
@@ -127,16 +144,15 @@ int main() {
     for (const FilterCase& fc : filters) {
         app.ui.set_text_from_view(ControlId::FilterBox, fc.filter);
         std::size_t store_rows = 0, plain_rows = 0;
-        const double store = median_ms(
+        std::vector<ResultRow> out;
+        Text label;
+        const auto [store, plain] = paired_median_ms(
             [&] { app.ui.take_changes(); },
             [&] {
                 filter_results(app.ui);
                 store_rows = static_cast<std::size_t>(app.ui.row_count(ControlId::FilteredResultList));
-            });
-        std::vector<ResultRow> out;
-        Text label;
-        const double plain =
-            median_ms([] {}, [&] { plain_rows = baseline_filter(rows, out, fc.filter, label); });
+            },
+            [&] { plain_rows = baseline_filter(rows, out, fc.filter, label); });
         if (store_rows != plain_rows) {
             std::fprintf(stderr, "row counts differ: %zu vs %zu\n", store_rows, plain_rows);
             return 1;
@@ -147,8 +163,8 @@ int main() {
 
     app.ui.delete_all_rows(ControlId::FilteredResultList);
     app.ui.take_changes();
-    const double after = median_ms([] {}, [&] { export_results(app.ui); });
-    const double plain_after = median_ms([] {}, [&] { baseline_export(rows, {}, plain_path); });
+    const auto [after, plain_after] = paired_median_ms([] {}, [&] { export_results(app.ui); },
+                                                       [&] { baseline_export(rows, {}, plain_path); });
     std::printf("%-36s %12.2f %12.2f %7.2fx   (after the filter runs)\n", "export, 100,000 + 0 rows", after,
                 plain_after, after / plain_after);
     return 0;
