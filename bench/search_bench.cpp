@@ -95,7 +95,8 @@ Spent bare_libcurl(const std::string& engine, std::size_t& bytes, std::vector<st
     const auto start = Clock::now();
     const double cpu_start = process_cpu_ms();
     const tolvani::bench::ThreadTimes threads_start = thread_times_ms();
-    // One easy handle for every page, so that one connection serves them all.
+    // One easy handle for every page. The stand-in answers one request per connection, so every
+    // page comes over a new one, here as in the search.
     CURL* curl = curl_easy_init();
     std::string body;
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
