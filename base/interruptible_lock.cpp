@@ -23,6 +23,11 @@ std::optional<InterruptibleLock::Ticket> take_reserved(const InterruptibleLock* 
 
 }  // namespace
 
+InterruptibleLock::~InterruptibleLock() {
+    std::unique_lock lock(mutex_);
+    releases_done_.wait(lock, [this] { return releasing_ == 0; });
+}
+
 InterruptibleLock::Ticket InterruptibleLock::take_ticket() {
     std::lock_guard lock(mutex_);
     return next_ticket_++;
@@ -91,6 +96,7 @@ void InterruptibleLock::release() {
             if (first_step) {
                 held_ = true;
                 handed_to_ = handed = serving_;
+                ++releasing_;
             }
         }
         if (!first_step) {
@@ -108,6 +114,7 @@ void InterruptibleLock::release() {
     // a core. It may have woken already (its stop, or spuriously) and gone with the lock.
     std::lock_guard lock(mutex_);
     if (const auto next = waiting_.find(handed); next != waiting_.end()) next->second.turn->notify_one();
+    if (--releasing_ == 0) releases_done_.notify_all();
 }
 
 void InterruptibleLock::give_up(Ticket ticket) {
@@ -120,7 +127,9 @@ void InterruptibleLock::give_up(Ticket ticket) {
 
 // Under the lock: the waiter's signal lives on its stack and goes when it stops waiting.
 void InterruptibleLock::wake_next_locked() {
-    if (held_ && !handed_to_) return;
+    // A waiter handed the lock is woken by the release() that handed it, once its first step
+    // has run.
+    if (held_) return;
     if (const auto next = waiting_.find(serving_); next != waiting_.end()) next->second.turn->notify_one();
 }
 

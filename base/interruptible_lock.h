@@ -21,12 +21,19 @@ class InterruptibleLock final {
   public:
     using Ticket = std::uint64_t;
 
+    InterruptibleLock() = default;
+    // Waits for a release() still running a waiter's first step: the waiter may have taken
+    // the lock and given it back meanwhile, and its owner then destroys the lock.
+    ~InterruptibleLock();
+    InterruptibleLock(const InterruptibleLock&) = delete;
+    InterruptibleLock& operator=(const InterruptibleLock&) = delete;
+
     // Waits for the lock; false (lock not taken, place in line given up) when the stop
     // token fires first. Uses the calling thread's reserved place when it has one.
     bool acquire(std::stop_token stop);
     // The same; when a release() hands the lock over, when_granted runs on the releasing
     // thread first, as the lock's new holder's first step; the waiter is woken once it is
-    // over (or earlier by its stop). It must not wait for the waiter, and must find out for
+    // over (earlier only by its stop, or spuriously). It must not wait for the waiter, and must find out for
     // itself whether what it touches is still there; a failure it throws is logged, never
     // passed to the releaser.
     bool acquire(std::stop_token stop, std::function<void()> when_granted);
@@ -64,6 +71,8 @@ class InterruptibleLock final {
     Ticket next_ticket_ = 0;           // the next place in line to hand out
     Ticket serving_ = 0;               // whose turn it is
     std::set<Ticket> given_up_;
+    int releasing_ = 0;                      // release() calls running a first step
+    std::condition_variable releases_done_;  // releasing_ has come back to 0
 };
 
 // Gives the current thread a place in line taken earlier (on the thread that started it,

@@ -45,7 +45,7 @@ ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
     // (scripts that need shaping still get it). That spares shaping every cell again at
     // every paint, which was most of what a paint of the list cost.
     QFont unshaped;  // only the strategy is set: the rest still comes from the window
-    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    unshaped.setStyleStrategy(QFont::StyleStrategy(font().styleStrategy() | QFont::PreferNoShaping));
     setFont(unshaped);
 
     // Fixed row heights keep a list of 100,000 rows cheap to lay out.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -159,6 +160,40 @@ TEST(InterruptibleLock, AWaiterHandedTheLockHasItsFirstStepRunByTheReleasingThre
     EXPECT_TRUE(handed.load());
     EXPECT_EQ(stopped_steps.load(), 0);
     EXPECT_FALSE(lock.held());
+}
+
+// The waiter handed the lock may wake by its stop while its first step still runs, take the
+// lock and give it back; its owner may then destroy the lock, which waits for that step.
+TEST(InterruptibleLock, ALockGivenBackDuringAFirstStepIsDestroyedOnlyOnceTheStepIsOver) {
+    auto lock = std::make_unique<InterruptibleLock>();
+    ASSERT_TRUE(lock->try_acquire());
+    const InterruptibleLock::Ticket turn = lock->take_ticket();
+    std::atomic<bool> step_started{false};
+    std::atomic<bool> step_over{false};
+    std::atomic<bool> given_back{false};
+    ThreadGroup waiter;
+    waiter.start([&] {
+        const TurnReservation reservation(*lock, turn);
+        const bool taken = lock->acquire(current_stop_token(), [&] {
+            step_started = true;
+            std::this_thread::sleep_for(100ms);
+            step_over = true;
+        });
+        if (taken) lock->release();
+        given_back = taken;
+    });
+    for (int i = 0; i < 10000 && lock->waiting_count() < 1; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(lock->waiting_count(), 1u);
+    InterruptibleLock* raw = lock.get();
+    std::thread releaser([raw] { raw->release(); });
+    for (int i = 0; i < 10000 && !step_started; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(step_started.load());
+    waiter.stop_and_join();  // its stop wakes it during the step: it takes the lock and gives it back
+    EXPECT_TRUE(given_back.load());
+    EXPECT_FALSE(step_over.load());
+    lock.reset();
+    EXPECT_TRUE(step_over.load());
+    releaser.join();
 }
 
 // A lock not held yet is acquired through the holder, and released once from any thread.

@@ -135,6 +135,9 @@ TEST(FetchChain, APageGivenUpAtItsLimitLetsTheNextBeAskedFor) {
         EXPECT_EQ(chain.wait(2), fetch_timeout_message());
         EXPECT_TRUE(chain.outcome(2).timed_out);
         EXPECT_EQ(chain.wait(3), "page 3");
+        EXPECT_TRUE(chain.outcome(2).timed_out);  // an earlier page's outcome stays where it was
+        EXPECT_FALSE(chain.outcome(3).timed_out);
+        EXPECT_FALSE(chain.outcome(4).timed_out);  // no such page
         EXPECT_EQ(pages.targets(), (std::vector<std::string>{"/p1", "/p2", "/p3"}));
     }
     set_omitted_time_limit_for_tests(0);
