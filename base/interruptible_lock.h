@@ -33,9 +33,9 @@ class InterruptibleLock final {
     bool acquire(std::stop_token stop);
     // The same; when a release() hands the lock over, when_granted runs on the releasing
     // thread first, as the lock's new holder's first step; the waiter is woken once it is
-    // over (earlier only by its stop, or spuriously). It must not wait for the waiter, and must find out for
-    // itself whether what it touches is still there; a failure it throws is logged, never
-    // passed to the releaser.
+    // over (earlier only by its stop, or spuriously). It must not wait for the waiter, and
+    // must find out for itself whether what it touches is still there; a failure it throws
+    // is logged, never passed to the releaser.
     bool acquire(std::stop_token stop, std::function<void()> when_granted);
     bool try_acquire();  // only when nobody holds it or waits in line
     void release();

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "base/memory_policy.h"
+#include "bench/median.h"
 #include "linkcheck/link_check.h"
 #include "state/app_state.h"
 #include "tests/linkcheck/page_server.h"
 #include "web/fetch_page.h"
 
 namespace {
+
+using tolvani::bench::median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,11 +54,6 @@ Timing measure(F&& work) {
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     return {wall,
             std::chrono::duration<double>(tolvani::fetch_time_of_this_thread() - fetched_before).count()};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "base/codepage.h"
 #include "base/text.h"
+#include "bench/median.h"
 #include "results/export.h"
 #include "results/result_commands.h"
 #include "state/app_state.h"
@@ -16,6 +17,8 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using tolvani::bench::median;
 
 using namespace tolvani;
 
@@ -53,11 +56,6 @@ double time_ms(const std::function<void()>& before, const std::function<void()>&
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 struct Medians {

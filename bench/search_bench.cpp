@@ -35,6 +35,7 @@
 #include "app/qt/main_window.h"
 #include "base/memory_policy.h"
 #include "bench/cpu_time.h"
+#include "bench/median.h"
 #include "search/search_command.h"
 #include "search/search_worker.h"
 #include "state/app_state.h"
@@ -46,6 +47,7 @@
 namespace {
 
 using namespace tolvani;
+using tolvani::bench::median;
 using tolvani::bench::process_cpu_ms;
 using tolvani::bench::thread_times_ms;
 using Clock = std::chrono::steady_clock;
@@ -62,11 +64,6 @@ struct Spent {
     double cpu = 0;
     tolvani::bench::ThreadTimes threads;  // the run's CPU and run-queue delay by kind of thread
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The median of one figure over the rounds of a run.
 template <typename Figure>
