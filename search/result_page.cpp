@@ -87,6 +87,28 @@ std::optional<Text> strip_marks_in_one_walk(std::string_view title) {
     return out;
 }
 
+// Every "amp;" (letters in any case) taken out of a text of ASCII bytes alone, where each
+// byte is a character of its own; nullopt when a byte is not ASCII. "amp;" cannot overlap
+// itself, so its occurrences are those the left-to-right replacement finds, and each ends
+// at a ";".
+std::optional<Text> unescape_ascii_ampersands(std::string_view link) {
+    unsigned char any = 0;
+    for (const char c : link) any |= static_cast<unsigned char>(c);
+    if (any >= 0x80) return std::nullopt;
+    Text out;
+    out.reserve(link.size());
+    std::size_t kept_from = 0;
+    for (std::size_t semicolon = link.find(';', 3); semicolon != std::string_view::npos;
+         semicolon = link.find(';', semicolon + 1)) {
+        const std::size_t at = semicolon - 3;
+        if (at < kept_from || !begins_with_mark(link.substr(at), "amp;")) continue;
+        out.append(link, kept_from, at - kept_from);
+        kept_from = semicolon + 1;
+    }
+    out.append(link, kept_from);
+    return out;
+}
+
 // Never destroyed: a reader may still run while the process ends.
 const BytePattern& result_pattern_as_received() {
     static const auto* pattern = new BytePattern(kResultPattern, Case::Insensitive);
@@ -115,7 +137,11 @@ Text strip_highlight_marks(std::string_view title) {
     return replace_five(title, {{"<em>", ""}, {"</em>", ""}, {"<!--red_end-->", ""}, {"<!--red_beg-->", ""}});
 }
 
-Text unescape_ampersands(std::string_view link) { return replace_five(link, {{"amp;", ""}}); }
+Text unescape_ampersands(std::string_view link) {
+    if (std::optional<Text> unescaped = unescape_ascii_ampersands(link.substr(0, link.find('\0'))))
+        return std::move(*unescaped);
+    return replace_five(link, {{"amp;", ""}});
+}
 
 // Baidu share links are rewritten into one canonical form. Only a lower-case "uk=" marks
 // one; the pattern itself then ignores case.
@@ -142,6 +168,8 @@ Text ResultPageReader::clean_link_as_received(std::string_view link) {
         };
         return unescape_ampersands(rewritten_share_link(utf8_to_gbk(group(4)), utf8_to_gbk(group(2))));
     }
+    // An ASCII link is the same in GBK: no conversion.
+    if (std::optional<Text> unescaped = unescape_ascii_ampersands(link)) return std::move(*unescaped);
     return unescape_ampersands(utf8_to_gbk(link));
 }
 
