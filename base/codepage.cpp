@@ -4,15 +4,18 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <opencc/Lexicon.hpp>
 #include <opencc/MarisaDict.hpp>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -381,23 +384,43 @@ class GbkTables final {
     }
 
 #if defined(TOLVANI_AVX2_SCAN)
-    // The lead-byte check 32 bytes at a time: a byte is a dropped character's lead when the
-    // bit of its high nibble is set in the entry of its low nibble (one table lookup each).
-    // Scans whole blocks from i on and leaves i after the last one.
+    // The check 32 bytes at a time. The first two bytes of each dropped character have a bit
+    // (see build_block_scan_sets); a byte at i is a candidate when that bit is set for it
+    // among the first bytes, for the byte after it among the second bytes and for the byte
+    // after that among the third bytes (any byte for a two-byte character). Each set is
+    // looked up by the byte's two nibbles, one table each, so it may hold more than it
+    // should, never less: a candidate is checked exactly, and the punctuation of a Chinese
+    // page ("，", "“", "…") is not a candidate at all. Scans whole blocks from i on (and the
+    // two bytes after each) and leaves i after the last one.
+    __attribute__((target("avx2"))) static __m256i broadcast(const std::array<unsigned char, 16>& entries) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
+    }
+
+    // The bits of each of the 32 bytes at bytes in the set given by its two nibble tables.
+    __attribute__((target("avx2"))) static __m256i bits_of(const unsigned char* bytes, __m256i low,
+                                                           __m256i high) {
+        const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        return _mm256_and_si256(
+            _mm256_shuffle_epi8(low, _mm256_and_si256(chunk, nibble)),
+            _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(chunk, 4), nibble)));
+    }
+
     __attribute__((target("avx2"))) bool scan_avx2(const unsigned char* bytes, std::size_t n,
                                                    std::size_t& i) const {
-        const __m256i low_table = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(low_nibble_bits_.data())));
-        const __m256i high_table = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(high_nibble_bits_.data())));
-        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        const __m256i lead_low = broadcast(lead_bits_[0]);
+        const __m256i lead_high = broadcast(lead_bits_[1]);
+        const __m256i second_low = broadcast(second_bits_[0]);
+        const __m256i second_high = broadcast(second_bits_[1]);
+        const __m256i third_low = broadcast(third_bits_[0]);
+        const __m256i third_high = broadcast(third_bits_[1]);
         const __m256i zero = _mm256_setzero_si256();
-        for (; i + 32 <= n; i += 32) {
-            const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
-            const __m256i low = _mm256_shuffle_epi8(low_table, _mm256_and_si256(chunk, nibble));
-            const __m256i high =
-                _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(chunk, 4), nibble));
-            const __m256i hits = _mm256_and_si256(low, high);
+        for (; i + 34 <= n; i += 32) {
+            const __m256i leads = bits_of(bytes + i, lead_low, lead_high);
+            if (_mm256_testz_si256(leads, leads)) continue;  // most blocks: ASCII, or characters GBK keeps
+            const __m256i hits =
+                _mm256_and_si256(leads, _mm256_and_si256(bits_of(bytes + i + 1, second_low, second_high),
+                                                         bits_of(bytes + i + 2, third_low, third_high)));
             if (_mm256_testz_si256(hits, hits)) continue;
             auto mask = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hits, zero)));
             for (; mask != 0; mask &= mask - 1)
@@ -423,15 +446,70 @@ class GbkTables final {
         for (std::size_t b = 0; b < leads.size(); ++b) {
             if (!leads[b]) continue;
             is_dropped_lead_[b] = true;
-            // Lead bytes are 0xC0-0xF7: four high nibbles, one bit each.
-            const auto bit = static_cast<unsigned char>(1u << ((b >> 4) - 0xC));
-            high_nibble_bits_[b >> 4] = bit;
-            low_nibble_bits_[b & 15] = static_cast<unsigned char>(low_nibble_bits_[b & 15] | bit);
             if (dropped_lead_count_ < kMaxDroppedLeads)
                 dropped_leads_[dropped_lead_count_] = static_cast<unsigned char>(b);
             ++dropped_lead_count_;
         }
         structure_check_usable_ = dropped_lead_count_ <= kMaxDroppedLeads && round_trip_is_opaque(0xFFFD);
+        build_block_scan_sets();
+    }
+
+    // The first two bytes of a dropped character, as one number.
+    static unsigned first_two_bytes(std::uint32_t u) {
+        return u < 0x800 ? (0xC0 | u >> 6) << 8 | (0x80 | (u & 0x3F))
+                         : (0xE0 | u >> 12) << 8 | (0x80 | (u >> 6 & 0x3F));
+    }
+
+    // One bit for each pair of first bytes that starts a dropped character; while there are
+    // more pairs than bits, the pairs of the lead byte with the most of them share one.
+    void build_block_scan_sets() {
+        std::map<unsigned, std::vector<unsigned>> pairs_by_lead;  // lead -> its pairs
+        for (std::uint32_t u = 0x80; u < 0x10000; ++u) {
+            if ((unsafe_[u >> 6] >> (u & 63) & 1) == 0) continue;
+            std::vector<unsigned>& pairs = pairs_by_lead[first_two_bytes(u) >> 8];
+            if (std::find(pairs.begin(), pairs.end(), first_two_bytes(u)) == pairs.end())
+                pairs.push_back(first_two_bytes(u));
+        }
+        std::map<unsigned, bool> lead_shares;  // lead -> its pairs share one bit
+        const auto groups = [&] {
+            std::size_t count = 0;
+            for (const auto& [lead, pairs] : pairs_by_lead) count += lead_shares[lead] ? 1 : pairs.size();
+            return count;
+        };
+        while (groups() > kMaxDroppedLeads) {
+            unsigned widest = 0;
+            std::size_t most = 0;
+            for (const auto& [lead, pairs] : pairs_by_lead)
+                if (!lead_shares[lead] && pairs.size() > most) most = pairs.size(), widest = lead;
+            if (most <= 1) return;  // more leads than bits: the check is not usable anyway
+            lead_shares[widest] = true;
+        }
+        std::map<unsigned, unsigned char> bit_of;  // pair -> its bit
+        unsigned next_bit = 0;
+        for (const auto& [lead, pairs] : pairs_by_lead) {
+            const auto bit = static_cast<unsigned char>(1u << next_bit);
+            for (const unsigned pair : pairs)
+                bit_of[pair] = lead_shares[lead] ? bit : static_cast<unsigned char>(1u << next_bit++);
+            if (lead_shares[lead]) ++next_bit;
+        }
+        const auto add = [](std::array<std::array<unsigned char, 16>, 2>& sets, unsigned byte,
+                            unsigned char bit) {
+            sets[0][byte & 15] = static_cast<unsigned char>(sets[0][byte & 15] | bit);
+            sets[1][byte >> 4 & 15] = static_cast<unsigned char>(sets[1][byte >> 4 & 15] | bit);
+        };
+        for (std::uint32_t u = 0x80; u < 0x10000; ++u) {
+            if ((unsafe_[u >> 6] >> (u & 63) & 1) == 0) continue;
+            const unsigned pair = first_two_bytes(u);
+            const unsigned char bit = bit_of[pair];
+            add(lead_bits_, pair >> 8, bit);
+            add(second_bits_, pair & 0xFF, bit);
+            if (u < 0x800) {
+                for (unsigned byte = 0; byte < 256; byte += 17)
+                    add(third_bits_, byte, bit);  // any third byte
+            } else {
+                add(third_bits_, 0x80 | (u & 0x3F), bit);
+            }
+        }
 #if defined(TOLVANI_AVX2_SCAN)
         __builtin_cpu_init();  // the tables may be built from a static constructor
         avx2_ = __builtin_cpu_supports("avx2") != 0;
@@ -575,8 +653,11 @@ class GbkTables final {
     std::array<bool, 256> is_dropped_lead_{};
     std::array<unsigned char, kMaxDroppedLeads> dropped_leads_{};
     std::size_t dropped_lead_count_ = 0;
-    std::array<unsigned char, 16> low_nibble_bits_{};
-    std::array<unsigned char, 16> high_nibble_bits_{};
+    // The block scan's sets: [0] by a byte's low nibble, [1] by its high nibble; bit k stands
+    // for the lead byte dropped_leads_[k].
+    std::array<std::array<unsigned char, 16>, 2> lead_bits_{};
+    std::array<std::array<unsigned char, 16>, 2> second_bits_{};
+    std::array<std::array<unsigned char, 16>, 2> third_bits_{};
     bool avx2_ = false;
     bool structure_check_usable_ = false;
 };

@@ -304,5 +304,29 @@ TEST(PageDifferential, StructureCheckAgreesWithTheRoundTrip) {
     EXPECT_GT(dropped, 0);
 }
 
+// A character GBK drops is found wherever it stands in a long text, among punctuation that
+// starts with the same bytes (the block scan's sets are looked up nibble by nibble, so these
+// come closest to slipping through) and among its own neighbours.
+TEST(PageDifferential, StructureCheckFindsADroppedCharacterAtEveryPlace) {
+    const std::string punctuation = utf8_of(0x2026) + utf8_of(0x201C) + "a" + utf8_of(0xFF0C) +
+                                    utf8_of(0x3002) + utf8_of(0xFEFE) + utf8_of(0x00B7) + utf8_of(0x2014);
+    std::string filler;
+    while (filler.size() < 80) filler += punctuation;
+    ASSERT_TRUE(gbk_keeps_ascii_structure(filler + filler));
+    int checked = 0;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if ((c >= 0xD7FF && c <= 0xE000) || gbk_keeps_ascii_structure("x" + utf8_of(c))) continue;
+        const std::string neighbours = utf8_of(c - 1) + "b" + utf8_of(c + 1 == 0x10000 ? 0xFFFD : c + 1);
+        for (std::size_t at = 0; at <= 70; ++at) {
+            const std::string before = (neighbours + filler).substr(0, at);
+            // The text cut before a character's end is ill-formed there, which is safe.
+            const std::string text = before + utf8_of(c) + neighbours + filler;
+            ASSERT_FALSE(gbk_keeps_ascii_structure(text)) << static_cast<std::uint32_t>(c) << " at " << at;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60 * 71);
+}
+
 }  // namespace
 }  // namespace tolvani

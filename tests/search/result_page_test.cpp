@@ -101,18 +101,35 @@ TEST(ResultPageCleaning, EveryAmpGoesWhateverItsCase) {
 // pass gives, on links full of pieces of "amp;", GBK characters (whose second byte can be
 // a letter) and stray bytes.
 TEST(ResultPageCleaning, AmpersandsGoAsOneReplacePassWouldTakeThem) {
-    const std::string pieces[] = {"amp;", "AmP;", "amp", "a", "m", "p", ";", "&", "mp;", "http://h/?x=1",
-                                  G("网"), "\x81", "\x81" "a", "\xFE", std::string(1, '\0'), "="};
+    const std::string lead_then_letter = std::string("\x81") + "a";
+    const std::string pieces[] = {"amp;",
+                                  "AmP;",
+                                  "amp",
+                                  "a",
+                                  "m",
+                                  "p",
+                                  ";",
+                                  "&",
+                                  "mp;",
+                                  "http://h/?x=1",
+                                  G("网"),
+                                  "\x81",
+                                  lead_then_letter,
+                                  "\xFE",
+                                  std::string(1, '\0'),
+                                  "="};
     std::mt19937 random(7);
     int changed = 0;
     int ascii = 0;
     for (int n = 0; n < 20000; ++n) {
         std::string link;
-        for (int k = static_cast<int>(random() % 10); k > 0; --k) link += pieces[random() % std::size(pieces)];
+        for (int k = static_cast<int>(random() % 10); k > 0; --k)
+            link += pieces[random() % std::size(pieces)];
         const std::string expected = replace_five(link, {{"amp;", ""}});
         ASSERT_EQ(unescape_ampersands(link), expected) << link;
         changed += expected != link ? 1 : 0;
-        ascii += std::all_of(link.begin(), link.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        ascii += std::all_of(link.begin(), link.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     }
     EXPECT_GT(changed, 5000);
     EXPECT_GT(ascii, 5000);
