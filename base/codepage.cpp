@@ -612,6 +612,50 @@ class GbkTables final {
         return true;
     }
 
+    // Every pair of a lead byte (0x81-0xFE) and a trail byte (0x40-0xFE) through the converter
+    // in one call; the offsets tell which pair each unit came from. A pair holds a character
+    // when it gave exactly one unit, from its first byte, that is neither the substitute nor
+    // a surrogate. Between pairs the converter keeps no state, and a trail byte it refuses
+    // (0x7F) is a character of its own, never the start of the next pair: this is what one
+    // call per pair gives, at a fraction of the start-up time.
+    bool build_pairs(UConverter* conv) {
+        constexpr int kTrails = 0xFE - 0x40 + 1;
+        std::string bytes;
+        bytes.reserve(126 * kTrails * 2);
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                bytes += static_cast<char>(lead);
+                bytes += static_cast<char>(trail);
+            }
+        }
+        std::vector<UChar> units(bytes.size() * 2);
+        std::vector<int32_t> offsets(units.size());
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_reset(conv);
+        UChar* target = units.data();
+        const char* source = bytes.data();
+        ucnv_toUnicode(conv, &target, units.data() + units.size(), &source, bytes.data() + bytes.size(),
+                       offsets.data(), true, &status);
+        if (U_FAILURE(status) || source != bytes.data() + bytes.size()) return false;
+        std::vector<std::uint8_t> count(bytes.size() / 2);
+        std::vector<UChar> unit(count.size());
+        std::vector<bool> from_lead(count.size());
+        for (std::size_t k = 0; k < static_cast<std::size_t>(target - units.data()); ++k) {
+            const auto at = static_cast<std::size_t>(offsets[k]);
+            if (at >= bytes.size()) return false;
+            const std::size_t pair = at / 2;
+            if (count[pair] < 2) ++count[pair];
+            unit[pair] = units[k];
+            from_lead[pair] = at % 2 == 0;
+        }
+        for (std::size_t pair = 0; pair < count.size(); ++pair) {
+            const UChar u = unit[pair];
+            if (count[pair] == 1 && from_lead[pair] && u != 0xFFFD && (u < 0xD800 || u > 0xDFFF))
+                pairs_[(pair / kTrails) * 256 + 0x40 + pair % kTrails] = static_cast<char16_t>(u);
+        }
+        return true;
+    }
+
     static std::unique_ptr<GbkTables> build() {
         UErrorCode status = U_ZERO_ERROR;
         const ConverterPtr conv(ucnv_open(converter_name(CodePage::Gbk), &status));
@@ -625,18 +669,8 @@ class GbkTables final {
             ucnv_reset(conv.get());
             const int32_t n = ucnv_toUChars(conv.get(), units, 4, &byte, 1, &status);
             tables->singles_[b] = U_SUCCESS(status) && n == 1 ? static_cast<char16_t>(units[0]) : u'\uFFFD';
-            if (b == 0x80 || b == 0xFF) continue;
-            for (int t = 0x40; t <= 0xFE; ++t) {
-                const char pair[2] = {byte, static_cast<char>(t)};
-                status = U_ZERO_ERROR;
-                ucnv_reset(conv.get());
-                const int32_t m = ucnv_toUChars(conv.get(), units, 4, pair, 2, &status);
-                if (U_SUCCESS(status) && m == 1 && units[0] != 0xFFFD &&
-                    (units[0] < 0xD800 || units[0] > 0xDFFF))
-                    tables->pairs_[(b - 0x81) * 256 + t] = static_cast<char16_t>(units[0]);
-            }
         }
-        if (!tables->build_from_bmp(conv.get())) return nullptr;
+        if (!tables->build_pairs(conv.get()) || !tables->build_from_bmp(conv.get())) return nullptr;
         tables->build_structure_check();
         return tables;
     }
