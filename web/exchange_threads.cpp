@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <list>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/watch_wait.h"
 
 namespace tolvani {
 
@@ -22,6 +24,11 @@ namespace {
 // fetches one page at a time per service and the link checks a few, so a handful covers
 // every steady run.
 constexpr std::size_t kIdleThreadsKept = 8;
+
+// How long a thread that has finished an exchange watches for the next one before it sleeps:
+// a caller that fetches page after page asks for the next within microseconds, and the
+// thread then takes it without being woken (see base/watch_wait.h).
+constexpr std::chrono::microseconds kWatchForNext{500};
 
 // How long the process's own end waits for exchanges that nobody ended at shut-down.
 constexpr std::chrono::milliseconds kExitGrace{500};
@@ -44,7 +51,9 @@ class ExchangePool final {
             std::lock_guard lock(mutex_);
             ended = take_ended_locked();
             queue_.push_back(Task{std::move(work), std::move(stop)});
-            // Every waiting task has an idle thread of its own, or a new one is started.
+            queued_.store(queue_.size(), std::memory_order_release);
+            // Every waiting task has an idle thread of its own, or a new one is started. A
+            // thread still watching takes its task without being woken.
             if (queue_.size() > idle_) {
                 auto worker = std::make_shared<Worker>();
                 try {
@@ -54,7 +63,7 @@ class ExchangePool final {
                     queue_.pop_back();
                     started = false;
                 }
-            } else {
+            } else if (queue_.size() > watching_) {
                 wake_.notify_one();
             }
         }
@@ -122,11 +131,19 @@ class ExchangePool final {
         std::unique_lock lock(mutex_);
         for (;;) {
             ++idle_;
+            if (queue_.empty() && !closing_ && !worker.left) {
+                ++watching_;
+                lock.unlock();
+                watch_until([this] { return queued_.load(std::memory_order_acquire) != 0; }, kWatchForNext);
+                lock.lock();
+                --watching_;
+            }
             wake_.wait(lock, [&] { return !queue_.empty() || closing_ || worker.left; });
             --idle_;
             if (queue_.empty()) break;
             Task task = std::move(queue_.front());
             queue_.pop_front();
+            queued_.store(queue_.size(), std::memory_order_release);
             worker.busy = true;
             ++running_;
             // The exchange and those it leaves to run next on this thread.
@@ -175,7 +192,9 @@ class ExchangePool final {
     std::condition_variable ended_;  // a thread has left its loop
     std::deque<Task> queue_;
     std::list<std::shared_ptr<Worker>> workers_;
-    std::size_t idle_ = 0;
+    std::size_t idle_ = 0;                // threads waiting for a task, watching or asleep
+    std::size_t watching_ = 0;            // of those, the ones watching queued_ before they sleep
+    std::atomic<std::size_t> queued_{0};  // queue_.size(), for the watch (written under mutex_)
     std::size_t running_ = 0;
     bool closing_ = false;
 };
