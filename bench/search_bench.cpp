@@ -133,29 +133,41 @@ class CountingSearch final : public SearchInputs, public ResultReceiver {
 // rows. The wall time runs to the later of the moment the last worker returned and the
 // moment the list came to hold them, each taken as it happens.
 Spent run_search(App& app, const WorkerRoutine& routine, ResultListModel* list = nullptr, int rows = 0) {
+    // Nothing here wakes the GUI thread while the search runs, as nothing in the program
+    // does: the loop is told when the last worker returns and when the list is full, and
+    // only then looks, every millisecond, for the worker threads to have ended.
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
     std::atomic<int> workers_left{kServiceCount};
+    std::optional<Clock::time_point> listed;
+    const auto try_to_end = [&] {
+        if (workers_left.load() != 0 || (list && !listed)) return;
+        if (app.threads.running_count() == 0)
+            loop.quit();
+        else if (!check.isActive())
+            check.start();
+    };
+    QObject::connect(&check, &QTimer::timeout, try_to_end);
     std::atomic<Clock::rep> last_returned{0};
     const WorkerRoutine counted = [&](App& a, Text parameter) {
         routine(a, std::move(parameter));
-        if (workers_left.fetch_sub(1) == 1) last_returned.store(Clock::now().time_since_epoch().count());
+        if (workers_left.fetch_sub(1) == 1) {
+            last_returned.store(Clock::now().time_since_epoch().count());
+            QMetaObject::invokeMethod(&loop, try_to_end, Qt::QueuedConnection);
+        }
     };
-    std::optional<Clock::time_point> listed;
     QMetaObject::Connection watch_rows;
     if (list)
         watch_rows = QObject::connect(list, &QAbstractItemModel::rowsInserted, [&] {
-            if (!listed && list->rowCount() == rows) listed = Clock::now();
+            if (listed || list->rowCount() != rows) return;
+            listed = Clock::now();
+            try_to_end();
         });
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(2);
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (app.threads.running_count() == 0 && workers_left.load() == 0 && (!list || listed)) loop.quit();
-    });
     const auto start = Clock::now();
     const double cpu_start = process_cpu_ms();
     const tolvani::bench::ThreadTimes threads_start = thread_times_ms();
     start_search(app, counted);
-    check.start();
     loop.exec();
     QObject::disconnect(watch_rows);
     const Clock::time_point returned{Clock::duration(last_returned.load())};
