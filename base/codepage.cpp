@@ -323,6 +323,9 @@ class GbkTables final {
     static constexpr std::uint16_t kNothing = 0xFFFE;  // mapped to no bytes at all (U+00AD)
     // More lead bytes than this and the structure check answers false for every text.
     static constexpr std::size_t kMaxDroppedLeads = 8;
+    // The block scan's groups of dropped characters: one bit of a byte each.
+    static constexpr std::size_t kBlockScanBits = 8;
+    static_assert(kMaxDroppedLeads <= kBlockScanBits, "each dropped lead needs a bit of its own at least");
 
     // The length of the well-formed UTF-8 sequence at bytes (Unicode's table of
     // well-formed byte sequences) and its code point; 0 when it is ill-formed.
@@ -389,9 +392,9 @@ class GbkTables final {
     // among the first bytes, for the byte after it among the second bytes and for the byte
     // after that among the third bytes (any byte for a two-byte character). Each set is
     // looked up by the byte's two nibbles, one table each, so it may hold more than it
-    // should, never less: a candidate is checked exactly, and the punctuation of a Chinese
-    // page ("，", "“", "…") is not a candidate at all. Scans whole blocks from i on (and the
-    // two bytes after each) and leaves i after the last one.
+    // should, never less: a candidate is checked exactly. With the converter's tables of today,
+    // the punctuation of a Chinese page ("，", "“", "…") is no candidate at all. Scans whole blocks from i on
+    // (and the two bytes after each) and leaves i after the last one.
     __attribute__((target("avx2"))) static __m256i broadcast(const std::array<unsigned char, 16>& entries) {
         return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
     }
@@ -430,6 +433,12 @@ class GbkTables final {
     }
 #endif
 
+    // The first two UTF-8 bytes of a character from U+0080 to U+FFFF, as one number.
+    static unsigned first_two_bytes(std::uint32_t u) {
+        return u < 0x800 ? (0xC0 | u >> 6) << 8 | (0x80 | (u & 0x3F))
+                         : (0xE0 | u >> 12) << 8 | (0x80 | (u >> 6 & 0x3F));
+    }
+
     void build_structure_check() {
         unsafe_.fill(0);
         unsafe_pairs_.fill(0);
@@ -437,10 +446,9 @@ class GbkTables final {
         for (std::uint32_t u = 0x80; u < 0x10000; ++u) {
             if ((u >= 0xD800 && u <= 0xDFFF) || round_trip_is_opaque(u)) continue;
             unsafe_[u >> 6] |= std::uint64_t{1} << (u & 63);
-            const unsigned pair = u < 0x800 ? (0xC0 | u >> 6) << 8 | (0x80 | (u & 0x3F))
-                                            : (0xE0 | u >> 12) << 8 | (0x80 | (u >> 6 & 0x3F));
+            const unsigned pair = first_two_bytes(u);
             unsafe_pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
-            leads[u < 0x800 ? 0xC0 | (u >> 6) : 0xE0 | (u >> 12)] = true;
+            leads[pair >> 8] = true;
         }
         dropped_lead_count_ = 0;
         for (std::size_t b = 0; b < leads.size(); ++b) {
@@ -452,12 +460,10 @@ class GbkTables final {
         }
         structure_check_usable_ = dropped_lead_count_ <= kMaxDroppedLeads && round_trip_is_opaque(0xFFFD);
         build_block_scan_sets();
-    }
-
-    // The first two bytes of a dropped character, as one number.
-    static unsigned first_two_bytes(std::uint32_t u) {
-        return u < 0x800 ? (0xC0 | u >> 6) << 8 | (0x80 | (u & 0x3F))
-                         : (0xE0 | u >> 12) << 8 | (0x80 | (u >> 6 & 0x3F));
+#if defined(TOLVANI_AVX2_SCAN)
+        __builtin_cpu_init();  // the tables may be built from a static constructor
+        avx2_ = __builtin_cpu_supports("avx2") != 0;
+#endif
     }
 
     // One bit for each pair of first bytes that starts a dropped character; while there are
@@ -466,9 +472,9 @@ class GbkTables final {
         std::map<unsigned, std::vector<unsigned>> pairs_by_lead;  // lead -> its pairs
         for (std::uint32_t u = 0x80; u < 0x10000; ++u) {
             if ((unsafe_[u >> 6] >> (u & 63) & 1) == 0) continue;
-            std::vector<unsigned>& pairs = pairs_by_lead[first_two_bytes(u) >> 8];
-            if (std::find(pairs.begin(), pairs.end(), first_two_bytes(u)) == pairs.end())
-                pairs.push_back(first_two_bytes(u));
+            const unsigned pair = first_two_bytes(u);
+            std::vector<unsigned>& pairs = pairs_by_lead[pair >> 8];
+            if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
         }
         std::map<unsigned, bool> lead_shares;  // lead -> its pairs share one bit
         const auto groups = [&] {
@@ -476,12 +482,12 @@ class GbkTables final {
             for (const auto& [lead, pairs] : pairs_by_lead) count += lead_shares[lead] ? 1 : pairs.size();
             return count;
         };
-        while (groups() > kMaxDroppedLeads) {
+        while (groups() > kBlockScanBits) {
             unsigned widest = 0;
             std::size_t most = 0;
             for (const auto& [lead, pairs] : pairs_by_lead)
                 if (!lead_shares[lead] && pairs.size() > most) most = pairs.size(), widest = lead;
-            if (most <= 1) return;  // more leads than bits: the check is not usable anyway
+            if (most <= 1) return;  // more leads than bits: the check is not usable then
             lead_shares[widest] = true;
         }
         std::map<unsigned, unsigned char> bit_of;  // pair -> its bit
@@ -510,10 +516,6 @@ class GbkTables final {
                 add(third_bits_, 0x80 | (u & 0x3F), bit);
             }
         }
-#if defined(TOLVANI_AVX2_SCAN)
-        __builtin_cpu_init();  // the tables may be built from a static constructor
-        avx2_ = __builtin_cpu_supports("avx2") != 0;
-#endif
     }
 
     template <typename Offset>
@@ -687,8 +689,8 @@ class GbkTables final {
     std::array<bool, 256> is_dropped_lead_{};
     std::array<unsigned char, kMaxDroppedLeads> dropped_leads_{};
     std::size_t dropped_lead_count_ = 0;
-    // The block scan's sets: [0] by a byte's low nibble, [1] by its high nibble; bit k stands
-    // for the lead byte dropped_leads_[k].
+    // The block scan's sets: [0] by a byte's low nibble, [1] by its high nibble; a bit stands
+    // for a group of pairs of first bytes (see build_block_scan_sets).
     std::array<std::array<unsigned char, 16>, 2> lead_bits_{};
     std::array<std::array<unsigned char, 16>, 2> second_bits_{};
     std::array<std::array<unsigned char, 16>, 2> third_bits_{};

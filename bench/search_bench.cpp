@@ -133,9 +133,9 @@ class CountingSearch final : public SearchInputs, public ResultReceiver {
 // rows. The wall time runs to the later of the moment the last worker returned and the
 // moment the list came to hold them, each taken as it happens.
 Spent run_search(App& app, const WorkerRoutine& routine, ResultListModel* list = nullptr, int rows = 0) {
-    // Nothing here wakes the GUI thread while the search runs, as nothing in the program
-    // does: the loop is told when the last worker returns and when the list is full, and
-    // only then looks, every millisecond, for the worker threads to have ended.
+    // Nothing here wakes the GUI thread while the search runs (the program has no timer that
+    // polls either): the loop is told when the last worker returns and when the list is full,
+    // and only then looks, every millisecond, for the worker threads to have ended.
     QEventLoop loop;
     QTimer check;
     check.setInterval(1);

@@ -92,6 +92,7 @@ std::optional<Text> strip_marks_in_one_walk(std::string_view title) {
 // itself, so its occurrences are those the left-to-right replacement finds, and each ends
 // at a ";".
 std::optional<Text> unescape_ascii_ampersands(std::string_view link) {
+    link = link.substr(0, link.find('\0'));  // as the replacement reads a text
     unsigned char any = 0;
     for (const char c : link) any |= static_cast<unsigned char>(c);
     if (any >= 0x80) return std::nullopt;
@@ -138,8 +139,7 @@ Text strip_highlight_marks(std::string_view title) {
 }
 
 Text unescape_ampersands(std::string_view link) {
-    if (std::optional<Text> unescaped = unescape_ascii_ampersands(link.substr(0, link.find('\0'))))
-        return std::move(*unescaped);
+    if (std::optional<Text> unescaped = unescape_ascii_ampersands(link)) return std::move(*unescaped);
     return replace_five(link, {{"amp;", ""}});
 }
 

@@ -61,6 +61,7 @@ class ExchangePool final {
                     workers_.push_back(std::move(worker));
                 } catch (const std::system_error&) {
                     queue_.pop_back();
+                    queued_.store(queue_.size(), std::memory_order_release);
                     started = false;
                 }
             } else if (queue_.size() > watching_) {

@@ -10,7 +10,8 @@
 //   - a thread beyond the idle threads kept ends after its exchange and is joined by the
 //     next start_exchange() or end_exchange_threads();
 //   - end_exchange_threads() (at shut-down) asks every running exchange to stop, wakes the
-//     idle threads and joins each thread that ends within the grace period. A thread still
+//     idle threads (one still watching for a next exchange sees it within half a millisecond)
+//     and joins each thread that ends within the grace period. A thread still
 //     blocked in the network after it is detached and left: it touches nothing but its own
 //     exchange's state, which it shares, and objects that are never destroyed.
 

@@ -314,9 +314,10 @@ TEST(PageDifferential, StructureCheckFindsADroppedCharacterAtEveryPlace) {
     while (filler.size() < 80) filler += punctuation;
     ASSERT_TRUE(gbk_keeps_ascii_structure(filler + filler));
     int checked = 0;
+    const auto character = [](char32_t c) { return (c >= 0xD800 && c <= 0xDFFF) || c > 0xFFFF ? 0xFFFD : c; };
     for (char32_t c = 0x80; c < 0x10000; ++c) {
-        if ((c >= 0xD7FF && c <= 0xE000) || gbk_keeps_ascii_structure("x" + utf8_of(c))) continue;
-        const std::string neighbours = utf8_of(c - 1) + "b" + utf8_of(c + 1 == 0x10000 ? 0xFFFD : c + 1);
+        if ((c >= 0xD800 && c <= 0xDFFF) || gbk_keeps_ascii_structure("x" + utf8_of(c))) continue;
+        const std::string neighbours = utf8_of(character(c - 1)) + "b" + utf8_of(character(c + 1));
         for (std::size_t at = 0; at <= 70; ++at) {
             const std::string before = (neighbours + filler).substr(0, at);
             // The text cut before a character's end is ill-formed there, which is safe.

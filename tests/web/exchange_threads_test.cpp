@@ -64,6 +64,33 @@ TEST(ExchangeThreads, TheNextExchangeOfARowRunsOnTheSameThreadOnceTheFirstHasRet
     EXPECT_NE(alone.first, std::this_thread::get_id());
 }
 
+// A thread that has finished its exchange watches for the next one a while before it
+// sleeps, and is then not woken for a task it is about to see. Whenever the next exchange
+// comes (at once, as the watch ends, long after), and from two callers at a time, it runs.
+TEST(ExchangeThreads, AnExchangeStartedWhileAThreadWatchesOrAsItStopsWatchingRuns) {
+    for (const auto gap : {0us, 200us, 450us, 500us, 550us, 1000us, 3000us}) {
+        SCOPED_TRACE(gap.count());
+        Seen seen;
+        std::thread::id where;
+        const auto start_from = [&](int exchanges) {
+            for (int k = 0; k < exchanges; ++k) {
+                const int before = [&] {
+                    std::lock_guard lock(seen.mutex);
+                    return seen.ran;
+                }();
+                ASSERT_TRUE(start_exchange([&] { seen.note(where); }, std::stop_source()));
+                ASSERT_TRUE(seen.wait_for_runs(before + 1));
+                std::this_thread::sleep_for(gap);
+            }
+        };
+        start_from(10);
+        std::thread other([&] { start_from(10); });
+        start_from(10);
+        other.join();
+        EXPECT_TRUE(seen.wait_for_runs(30));
+    }
+}
+
 TEST(ExchangeThreads, TheNextOfAnExchangeRunningAtShutDownRunsStopped) {
     Seen seen;
     std::atomic<bool> release{false};
