@@ -4,10 +4,58 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <optional>
 
 #include "state/qt/result_list_model.h"
 
 namespace tolvani {
+
+namespace {
+
+// The list's vertical scroll bar, repainted only when what it shows changes. While a search
+// appends rows below a full list, each sync widens the range and the page, but the slider
+// stays at the top at its shortest: a repaint would draw the same pixels (and the toolkit's
+// raster engine hands the groove's fills to its thread pool and waits, every time).
+class QuietScrollBar final : public QScrollBar {
+  public:
+    using QScrollBar::QScrollBar;
+
+  protected:
+    void sliderChange(SliderChange change) override {
+        if (drawn_ && look() == *drawn_) return;
+        QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        drawn_ = look();
+        QScrollBar::paintEvent(event);
+    }
+
+  private:
+    // What a change of range, steps or value can alter in the picture: the slider's place and
+    // length, and whether the arrows at either end can still move it.
+    struct Look {
+        QRect slider;
+        bool at_start = false;
+        bool at_end = false;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look look() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    std::optional<Look> drawn_;  // as last painted
+};
+
+}  // namespace
 
 ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -23,6 +71,7 @@ ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
     setLineWidth(1);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
 
     // Black on white; like a Windows report view, the selection shows only with the focus.
     QPalette p = palette();
@@ -64,7 +113,8 @@ void ResultListView::setModel(QAbstractItemModel* model) {
             [this](const QModelIndex& parent, int first, int) {
                 if (!parent.isValid()) rows_about_to_be_appended(first);
             });
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { rows_appended(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { rows_appended(last - first + 1); });
     for (int c = 0; c < kResultColumnCount && c < model->columnCount(); ++c)
         setColumnWidth(c, ResultListModel::kColumnWidths[c]);
 }
@@ -78,11 +128,23 @@ void ResultListView::rows_about_to_be_appended(int first) {
     if (appending_out_of_view_) verticalHeader()->blockSignals(true);
 }
 
-void ResultListView::rows_appended() {
+void ResultListView::rows_appended(int count) {
     if (!appending_out_of_view_) return;
     appending_out_of_view_ = false;
     verticalHeader()->blockSignals(false);
-    updateGeometries();  // the scroll bar takes in the new rows
+    QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollMode() != QAbstractItemView::ScrollPerItem || !bar->isVisible() ||
+        bar->maximum() <= 0) {
+        updateGeometries();  // the scroll bar takes in the new rows, and shows if it must
+        return;
+    }
+    // Scrolling by rows, with every row as high as the next and the viewport as it was, the
+    // range the table would work out grows by the rows appended, and nothing else of its
+    // layout changes. Laying it all out again would also raise both scroll bars over the
+    // viewport, which repaints them, and a wider range that the scroll bar shows already
+    // needs no new layout of the scroll area: its range alone is set, quietly.
+    const QSignalBlocker quiet(bar);
+    bar->setRange(bar->minimum(), bar->maximum() + count);
 }
 
 void ResultListView::mousePressEvent(QMouseEvent* event) {

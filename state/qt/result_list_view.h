@@ -34,7 +34,7 @@ class ResultListView final : public QTableView {
     // Rows appended below a full viewport change only the scroll bar: the view is told
     // nothing that would lay out and repaint every visible row.
     void rows_about_to_be_appended(int first);
-    void rows_appended();
+    void rows_appended(int count);
     bool appending_out_of_view_ = false;
 };
 

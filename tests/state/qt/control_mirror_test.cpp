@@ -170,6 +170,52 @@ TEST_F(ControlMirrorTest, RowsAppendedBelowAFullViewRepaintNothingThatShows) {
     EXPECT_GT(counter.paints, 0);
 }
 
+// The scroll bar is repainted when its slider moves or changes length, not for a wider range
+// that leaves it as drawn (the slider at the top at its shortest, as rows stream in).
+TEST_F(ControlMirrorTest, TheScrollBarIsRepaintedOnlyWhenItsPictureChanges) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    const auto append = [this](int count) {
+        for (int i = 0; i < count; ++i)
+            ui.append_row(kList,
+                          ResultRow{std::to_string(ui.row_count(kList) + 1), "t", "http://h/", "", ""});
+        mirror.sync_now();
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    QScrollBar* bar = view.verticalScrollBar();
+    view.resize(400, 200);
+    view.show();
+    bar->installEventFilter(&counter);
+    append(12);  // the bar appears, its slider long
+    ASSERT_TRUE(bar->isVisible());
+    const int long_slider_paints = counter.paints;
+    EXPECT_GT(long_slider_paints, 0);
+    append(12);  // the slider shortens
+    EXPECT_GT(counter.paints, long_slider_paints);
+
+    append(2000);  // the slider at its shortest
+    counter.paints = 0;
+    const int bottom_before = bar->maximum();
+    append(2000);
+    EXPECT_GT(bar->maximum(), bottom_before);
+    EXPECT_EQ(counter.paints, 0);
+
+    view.scrollToBottom();  // the slider moves, and the lower arrow can no longer
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    counter.paints = 0;
+    append(1);  // at the end, a wider range moves the slider off it
+    EXPECT_GT(counter.paints, 0);
+}
+
 TEST_F(ControlMirrorTest, ColumnsOfTheView) {
     const QString titles[] = {Q("序号"), Q("名称"), Q("地址"), Q("存在")};
     const int widths[] = {45, 360, 200, 45};
