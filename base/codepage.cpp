@@ -392,9 +392,10 @@ class GbkTables final {
     // among the first bytes, for the byte after it among the second bytes and for the byte
     // after that among the third bytes (any byte for a two-byte character). Each set is
     // looked up by the byte's two nibbles, one table each, so it may hold more than it
-    // should, never less: a candidate is checked exactly. With the converter's tables of today,
-    // the punctuation of a Chinese page ("，", "“", "…") is no candidate at all. Scans whole blocks from i on
-    // (and the two bytes after each) and leaves i after the last one.
+    // should, never less: a candidate is checked exactly. With the converter's tables of
+    // today, the punctuation of a Chinese page ("，", "“", "…") is no candidate at all.
+    // Scans whole blocks from i on (and the two bytes after each) and leaves i after the
+    // last one.
     __attribute__((target("avx2"))) static __m256i broadcast(const std::array<unsigned char, 16>& entries) {
         return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries.data())));
     }

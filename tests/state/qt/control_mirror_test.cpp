@@ -38,6 +38,27 @@ class ControlMirrorTest : public ::testing::Test {
 
     void SetUp() override { mirror.bind(kList, &view); }
 
+    // Counts the paint events of the widgets it is installed on.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+
+    // Appends count rows to the store, syncs them to the view and lets it paint.
+    void append_and_show(int count) {
+        for (int i = 0; i < count; ++i)
+            ui.append_row(kList,
+                          ResultRow{std::to_string(ui.row_count(kList) + 1), "t", "http://h/", "", ""});
+        mirror.sync_now();
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     // The model must hold exactly the store's rows.
     void expect_same_rows() {
         const std::vector<ResultRow> rows = ui.rows(kList);
@@ -132,35 +153,19 @@ TEST_F(ControlMirrorTest, TheEndOfABurstShowsAtOnce) {
 // Rows appended below a full view change its scroll bar but repaint none of the rows it
 // shows; rows that land in view are painted.
 TEST_F(ControlMirrorTest, RowsAppendedBelowAFullViewRepaintNothingThatShows) {
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter;
-    const auto append = [this](int count) {
-        for (int i = 0; i < count; ++i)
-            ui.append_row(kList,
-                          ResultRow{std::to_string(ui.row_count(kList) + 1), "t", "http://h/", "", ""});
-        mirror.sync_now();
-        for (int turn = 0; turn < 5; ++turn) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
+    PaintCounter counter;
     view.resize(400, 200);
     view.show();
-    append(2);  // a view with room below its rows shows new ones
+    append_and_show(2);  // a view with room below its rows shows new ones
     view.viewport()->installEventFilter(&counter);
-    append(1);
+    append_and_show(1);
     EXPECT_GT(counter.paints, 0);
 
-    append(60);
+    append_and_show(60);
     ASSERT_GE(view.rowAt(view.viewport()->height() - 1), 0);  // full
     const int bottom_before = view.verticalScrollBar()->maximum();
     counter.paints = 0;
-    append(100);
+    append_and_show(100);
     EXPECT_EQ(counter.paints, 0);
     EXPECT_GT(view.verticalScrollBar()->maximum(), bottom_before);
     expect_same_rows();
@@ -173,38 +178,22 @@ TEST_F(ControlMirrorTest, RowsAppendedBelowAFullViewRepaintNothingThatShows) {
 // The scroll bar is repainted when its slider moves or changes length, not for a wider range
 // that leaves it as drawn (the slider at the top at its shortest, as rows stream in).
 TEST_F(ControlMirrorTest, TheScrollBarIsRepaintedOnlyWhenItsPictureChanges) {
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter;
-    const auto append = [this](int count) {
-        for (int i = 0; i < count; ++i)
-            ui.append_row(kList,
-                          ResultRow{std::to_string(ui.row_count(kList) + 1), "t", "http://h/", "", ""});
-        mirror.sync_now();
-        for (int turn = 0; turn < 5; ++turn) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
+    PaintCounter counter;
     QScrollBar* bar = view.verticalScrollBar();
     view.resize(400, 200);
     view.show();
     bar->installEventFilter(&counter);
-    append(12);  // the bar appears, its slider long
+    append_and_show(12);  // the bar appears, its slider long
     ASSERT_TRUE(bar->isVisible());
     const int long_slider_paints = counter.paints;
     EXPECT_GT(long_slider_paints, 0);
-    append(12);  // the slider shortens
+    append_and_show(12);  // the slider shortens
     EXPECT_GT(counter.paints, long_slider_paints);
 
-    append(2000);  // the slider at its shortest
+    append_and_show(2000);  // the slider at its shortest
     counter.paints = 0;
     const int bottom_before = bar->maximum();
-    append(2000);
+    append_and_show(2000);
     EXPECT_GT(bar->maximum(), bottom_before);
     EXPECT_EQ(counter.paints, 0);
 
@@ -212,7 +201,7 @@ TEST_F(ControlMirrorTest, TheScrollBarIsRepaintedOnlyWhenItsPictureChanges) {
     for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
     EXPECT_GT(counter.paints, 0);
     counter.paints = 0;
-    append(1);  // at the end, a wider range moves the slider off it
+    append_and_show(1);  // at the end, a wider range moves the slider off it
     EXPECT_GT(counter.paints, 0);
 }
 
