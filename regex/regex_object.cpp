@@ -8,6 +8,7 @@
 
 #include "base/codepage.h"
 #include "base/log.h"
+#include "regex/jit_stack_pool.h"
 
 namespace tolvani {
 
@@ -38,22 +39,27 @@ struct CompileContextFree {
 struct MatchContextFree {
     void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
 };
-struct JitStackFree {
-    void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
-};
 using CodePtr = std::unique_ptr<pcre2_code, CodeFree>;
 using MatchDataPtr = std::unique_ptr<pcre2_match_data, MatchDataFree>;
 
-// One match context per thread: the limits and a JIT stack larger than the default 32 KB.
+// JIT stacks larger than the default 32 KB, handed on from thread to thread.
+JitStackPool& jit_stacks() {
+    static auto* pool = new JitStackPool(
+        [] { return static_cast<void*>(pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr)); },
+        [](void* stack) { pcre2_jit_stack_free(static_cast<pcre2_jit_stack*>(stack)); });
+    return *pool;
+}
+
+// One match context per thread: the limits and the thread's JIT stack.
 pcre2_match_context* thread_match_context() {
-    thread_local std::unique_ptr<pcre2_jit_stack, JitStackFree> stack(
-        pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr));
+    thread_local const JitStackLease stack(jit_stacks());
     thread_local std::unique_ptr<pcre2_match_context, MatchContextFree> context = [] {
         std::unique_ptr<pcre2_match_context, MatchContextFree> c(pcre2_match_context_create(nullptr));
         if (c) {
             pcre2_set_match_limit(c.get(), kMatchLimit);
             pcre2_set_depth_limit(c.get(), kDepthLimit);
-            if (stack) pcre2_jit_stack_assign(c.get(), nullptr, stack.get());
+            if (stack.get())
+                pcre2_jit_stack_assign(c.get(), nullptr, static_cast<pcre2_jit_stack*>(stack.get()));
         }
         return c;
     }();
