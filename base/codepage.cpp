@@ -831,12 +831,19 @@ std::optional<std::string> map_gbk_to_simplified(std::string_view gbk_text) {
 }
 
 std::string utf8_to_gbk(std::string_view utf8_text) {
+    // ASCII is the same in GBK, and needs no tables: a keyword or a site name converted
+    // while the tables are still being built does not wait for them.
+    unsigned char any = 0;
+    for (const char c : utf8_text) any |= static_cast<unsigned char>(c);
+    if (any < 0x80) return std::string(utf8_text);
     if (const GbkTables* tables = GbkTables::instance()) {
         std::string out;
         if (tables->encode_utf8(utf8_text, out)) return out;
     }
     return wide_to_multibyte(multibyte_to_wide(utf8_text, CodePage::Utf8), CodePage::Gbk);
 }
+
+void prepare_code_page_tables() { GbkTables::instance(); }
 
 bool gbk_keeps_ascii_structure(std::string_view utf8_text) {
     const GbkTables* tables = GbkTables::instance();

@@ -37,6 +37,11 @@ std::string gbk_to_utf8(std::string_view gbk_text);
 // gbk_to_utf8(gbk_text) appended to out, for writers that put many texts in one buffer.
 void append_gbk_as_utf8(std::string& out, std::string_view gbk_text);
 
+// Builds the GBK tables behind the conversions above now. The first conversion that needs
+// them builds them otherwise (a few milliseconds, once a process): a caller about to start
+// other work can have them built on a thread of its own meanwhile.
+void prepare_code_page_tables();
+
 // Whether utf8_to_gbk() keeps the ASCII of utf8_text where it was: decoded again, the GBK
 // text is utf8_text with each non-ASCII character (and each invalid sequence) replaced by
 // one character that is either "?" or not ASCII and no case variant of an ASCII letter

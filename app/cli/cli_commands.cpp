@@ -9,6 +9,7 @@
 #include <iostream>
 #include <mutex>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "app/cli/parallel_checks.h"
@@ -214,6 +215,13 @@ void request_stop() { g_stop.store(true); }
 bool stop_was_requested() { return g_stop.load(); }
 
 int run_search(const Options& options, std::ostream& out, std::ostream& err) {
+    // The code-page tables the first page needs are built while the workers start and the
+    // first page travels (without a thread for it, at their first use).
+    std::jthread tables_ahead;
+    try {
+        tables_ahead = std::jthread(prepare_code_page_tables);
+    } catch (const std::system_error&) {
+    }
     PrintingSearch printing(options, out, rows_meet_progress(out, err));
     InterruptibleLock search_lock;
     InterruptibleLock row_lock;

@@ -114,6 +114,9 @@ TEST(CodepageTest, ZeroBytesAreConverted) {
     const std::string text("a\0b", 3);
     EXPECT_EQ(multibyte_to_wide(text, CodePage::Gbk), std::u16string(u"a\0b", 3));
     EXPECT_EQ(wide_to_multibyte(std::u16string(u"a\0b", 3), CodePage::Gbk), text);
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+    EXPECT_EQ(utf8_to_gbk(ascii), ascii);
 }
 
 TEST(CodepageTest, UnmappableCharactersTakeTheDefault) {
