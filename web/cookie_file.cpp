@@ -37,6 +37,19 @@ bool usable_line(std::string_view line, std::time_t now) {
     return expires > static_cast<long long>(now);  // 0: a session cookie
 }
 
+// Whether file holds contents with permissions already. Most runs receive no cookie, and
+// writing the same file again costs two syncs to the disk at every exit.
+bool holds_already(const std::filesystem::path& file, std::string_view contents,
+                   std::filesystem::perms permissions) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, ec);
+    if (ec || !std::filesystem::is_regular_file(status) ||
+        (status.permissions() & std::filesystem::perms::all) != permissions)
+        return false;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    return !ec && size == contents.size() && read_file(file) == contents;
+}
+
 }  // namespace
 
 std::filesystem::path cookie_file_path() { return user_data_directory() / "cookies.txt"; }
@@ -64,11 +77,12 @@ bool save_cookie_file(const std::filesystem::path& file, std::time_t now) {
     for (const std::string& line : CookieStore::instance().cookies()) {
         if (usable_line(line, now)) contents.append(line).append("\n");
     }
+    // Cookies are credentials: readable by their owner alone, as browsers keep them.
+    constexpr auto kOwnerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    if (holds_already(file, contents, kOwnerOnly)) return true;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    // Cookies are credentials: readable by their owner alone, as browsers keep them.
-    return replace_file_atomically(file, contents,
-                                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return replace_file_atomically(file, contents, kOwnerOnly);
 }
 
 }  // namespace tolvani

@@ -1,5 +1,6 @@
 // Cookies kept between runs through the cookie file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -44,6 +45,35 @@ TEST(CookieFile, PersistentCookiesSurviveARestart) {
     EXPECT_EQ(load_cookie_file(file, kNow), 1);
     EXPECT_TRUE(holds("keep"));
     EXPECT_FALSE(holds("session"));
+    CookieStore::instance().clear();
+}
+
+TEST(CookieFile, TheFileIsWrittenAgainOnlyWhenItWouldChange) {
+    test::TempDir dir;
+    const auto file = dir.path() / "cookies.txt";
+    const auto inode = [&file] {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    CookieStore::instance().clear();
+    internet_set_cookie("http://a.example", "keep", "1; expires=Wed, 01 Jan 2031 00:00:00 GMT; path=/");
+    ASSERT_TRUE(save_cookie_file(file, kNow));
+    const auto first = inode();
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(save_cookie_file(file, kNow));
+    EXPECT_EQ(inode(), first);  // the same cookies: not replaced
+
+    std::filesystem::permissions(file, std::filesystem::perms(0644));
+    ASSERT_TRUE(save_cookie_file(file, kNow));
+    EXPECT_NE(inode(), first);  // the same bytes, readable by others: made private again
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    const auto private_again = inode();
+    internet_set_cookie("http://a.example", "more", "2; expires=Wed, 01 Jan 2031 00:00:00 GMT; path=/");
+    ASSERT_TRUE(save_cookie_file(file, kNow));
+    EXPECT_NE(inode(), private_again);
+    EXPECT_NE(read_file(file).find("\tmore\t2"), std::string::npos);
     CookieStore::instance().clear();
 }
 
