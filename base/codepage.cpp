@@ -2,6 +2,8 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/uchar.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -30,6 +32,13 @@
 namespace tolvani {
 
 namespace {
+
+// Whether every byte is below 0x80: such a text is the same in UTF-8 and GBK.
+bool is_ascii(std::string_view text) {
+    unsigned char any = 0;
+    for (const char c : text) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
 
 // Microsoft's tables: 0x80 is the euro sign in 936, as on Windows (GB18030 differs).
 // The bare names "windows-936"/"windows-950" are ambiguous aliases in ICU.
@@ -575,16 +584,39 @@ class GbkTables final {
         *status = U_ZERO_ERROR;
     }
 
-    // Every BMP character but the surrogates through the converter in one call; the offsets
-    // tell which character each byte came from. A character with no bytes that the
-    // converter did not report is one it drops (U+00AD and other invisible ones). The
-    // converter keeps no state between characters, so this is what one call per character
-    // gives, at a fraction of the start-up time.
-    bool build_from_bmp(UConverter* conv) {
+    // The BMP characters the converter may give bytes for, or drop: those its tables map,
+    // fallbacks included, and the default-ignorable ones (which it drops when it cannot map
+    // them). Every other character reaches its error callback. Surrogates are left out.
+    static std::vector<UChar> from_unicode_candidates(UConverter* conv) {
         std::vector<UChar> units;
-        units.reserve(0x10000);
-        for (std::uint32_t u = 0; u < 0x10000; ++u)
-            if (u < 0xD800 || u > 0xDFFF) units.push_back(static_cast<UChar>(u));
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<USet, decltype(&uset_close)> set(uset_openEmpty(), uset_close);
+        const std::unique_ptr<USet, decltype(&uset_close)> ignorable(uset_openEmpty(), uset_close);
+        if (!set || !ignorable) return units;
+        ucnv_getUnicodeSet(conv, set.get(), UCNV_ROUNDTRIP_AND_FALLBACK_SET, &status);
+        uset_applyIntPropertyValue(ignorable.get(), UCHAR_DEFAULT_IGNORABLE_CODE_POINT, 1, &status);
+        if (U_FAILURE(status)) return units;
+        uset_addAll(set.get(), ignorable.get());
+        uset_removeRange(set.get(), 0xD800, 0xDFFF);
+        uset_removeRange(set.get(), 0x10000, 0x10FFFF);
+        for (int32_t item = 0; item < uset_getItemCount(set.get()); ++item) {
+            UChar32 first = 0;
+            UChar32 last = 0;
+            if (uset_getItem(set.get(), item, &first, &last, nullptr, 0, &status) != 0) continue;
+            for (UChar32 u = first; u <= last; ++u) units.push_back(static_cast<UChar>(u));
+        }
+        return units;
+    }
+
+    // The candidate characters through the converter in one call; the offsets tell which
+    // character each byte came from. A character with no bytes that the converter did not
+    // report is one it drops (U+00AD and other invisible ones); a character that is no
+    // candidate is one it cannot hold. The converter keeps no state between characters, so
+    // this is what one call per character gives, at a fraction of the start-up time (most
+    // of the BMP is not in GBK, and each such character takes the converter's error path).
+    bool build_from_bmp(UConverter* conv) {
+        const std::vector<UChar> units = from_unicode_candidates(conv);
+        if (units.empty()) return false;
         std::vector<char> bytes(units.size() * 4);
         std::vector<int32_t> offsets(bytes.size());
         std::vector<bool> unmappable(0x10000);
@@ -833,9 +865,7 @@ std::optional<std::string> map_gbk_to_simplified(std::string_view gbk_text) {
 std::string utf8_to_gbk(std::string_view utf8_text) {
     // ASCII is the same in GBK, and needs no tables: a keyword or a site name converted
     // while the tables are still being built does not wait for them.
-    unsigned char any = 0;
-    for (const char c : utf8_text) any |= static_cast<unsigned char>(c);
-    if (any < 0x80) return std::string(utf8_text);
+    if (is_ascii(utf8_text)) return std::string(utf8_text);
     if (const GbkTables* tables = GbkTables::instance()) {
         std::string out;
         if (tables->encode_utf8(utf8_text, out)) return out;
@@ -857,6 +887,10 @@ std::string gbk_to_utf8(std::string_view gbk_text) {
 }
 
 void append_gbk_as_utf8(std::string& out, std::string_view gbk_text) {
+    if (is_ascii(gbk_text)) {  // the same in both, and needs no tables
+        out += gbk_text;
+        return;
+    }
     const std::size_t start = out.size();
     if (const GbkTables* tables = GbkTables::instance()) {
         if (tables->decode_to_utf8(gbk_text, out)) return;

@@ -117,6 +117,7 @@ TEST(CodepageTest, ZeroBytesAreConverted) {
     std::string ascii;
     for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
     EXPECT_EQ(utf8_to_gbk(ascii), ascii);
+    EXPECT_EQ(gbk_to_utf8(ascii), ascii);
 }
 
 TEST(CodepageTest, UnmappableCharactersTakeTheDefault) {
