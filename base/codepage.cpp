@@ -1,8 +1,8 @@
 #include "base/codepage.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
-#include <unicode/uchar.h>
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
 
