@@ -8,7 +8,9 @@
 //
 // It also prints the floor this machine sets: the CPU time that any such search must spend
 // (the bare loop's, its server's included, the page reading at its in-cache speed, and the
-// program's start) spread over every core. No search can take less wall time than that.
+// program's start) spread over every core. No search can take less wall time than that, nor
+// less than the program's start as it runs (nothing is fetched before it ends) followed by
+// the rest spread over every core: the second floor it prints.
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -259,6 +261,10 @@ int main(int argc, char** argv) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const double floor_ms = std::max(
         bare * 1e3, (bare_client_cpu + bare_server_cpu + reading_cpu + start.cpu_seconds * 1e3) / cores);
+    // The same with the program's start counted as it runs: nothing can be fetched or read
+    // before it ends, so it cannot share the cores with the rest.
+    const double serial_start_floor_ms =
+        std::max(bare * 1e3, start.seconds * 1e3 + (bare_client_cpu + bare_server_cpu + reading_cpu) / cores);
     const double cli_cpu_ms = cli.cpu_seconds * 1e3 + server_cpu_in_searches / kRuns;
 
     std::printf("cli_search_bench: %d services x %d pages x %d results, %.1f MB of pages, best of %d\n",
@@ -280,6 +286,10 @@ int main(int argc, char** argv) {
     std::printf("    tolvani-cli search: %.1f ms, nginx's included\n", cli_cpu_ms);
     std::printf("  floor (the above but the search, over %u cores) = %.1f ms = %.2f x the bare loop;\n",
                 cores, floor_ms, floor_ms / (bare * 1e3));
+    std::printf(
+        "  floor with the start as it runs (its wall time, then the rest over %u cores) = %.1f ms = %.2f "
+        "x;\n",
+        cores, serial_start_floor_ms, serial_start_floor_ms / (bare * 1e3));
     std::printf("  the search's own CPU over %u cores = %.1f ms = %.2f x\n", cores, cli_cpu_ms / cores,
                 cli_cpu_ms / cores / (bare * 1e3));
     return 0;
