@@ -33,10 +33,19 @@ namespace tolvani {
 
 namespace {
 
-// Whether every byte is below 0x80: such a text is the same in UTF-8 and GBK.
+// Whether every byte is below 0x80: such a text is the same in UTF-8 and GBK. Looked at in
+// blocks the compiler vectorises, so that a long text that is not ASCII (a whole page) is
+// given up on at its first such block.
 bool is_ascii(std::string_view text) {
+    constexpr std::size_t kBlock = 64;
+    std::size_t at = 0;
+    for (; at + kBlock <= text.size(); at += kBlock) {
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) any |= static_cast<unsigned char>(text[at + i]);
+        if (any >= 0x80) return false;
+    }
     unsigned char any = 0;
-    for (const char c : text) any |= static_cast<unsigned char>(c);
+    for (; at < text.size(); ++at) any |= static_cast<unsigned char>(text[at]);
     return any < 0x80;
 }
 
@@ -599,10 +608,15 @@ class GbkTables final {
         uset_addAll(set.get(), ignorable.get());
         uset_removeRange(set.get(), 0xD800, 0xDFFF);
         uset_removeRange(set.get(), 0x10000, 0x10FFFF);
-        for (int32_t item = 0; item < uset_getItemCount(set.get()); ++item) {
+        // The ranges come first among the set's items (strings, which a converter's set may
+        // hold, come after them).
+        for (int32_t range = 0; range < uset_getRangeCount(set.get()); ++range) {
             UChar32 first = 0;
             UChar32 last = 0;
-            if (uset_getItem(set.get(), item, &first, &last, nullptr, 0, &status) != 0) continue;
+            UErrorCode item_status = U_ZERO_ERROR;
+            if (uset_getItem(set.get(), range, &first, &last, nullptr, 0, &item_status) != 0 ||
+                U_FAILURE(item_status))
+                return {};
             for (UChar32 u = first; u <= last; ++u) units.push_back(static_cast<UChar>(u));
         }
         return units;

@@ -5,17 +5,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <iostream>
 #include <mutex>
 #include <ostream>
-#include <system_error>
 #include <thread>
 
 #include "app/cli/parallel_checks.h"
 #include "app/lifecycle.h"
 #include "base/codepage.h"
 #include "base/interruptible_lock.h"
+#include "base/log.h"
 #include "linkcheck/link_state.h"
 #include "search/search_worker.h"
 #include "state/search_report.h"
@@ -216,11 +217,18 @@ bool stop_was_requested() { return g_stop.load(); }
 
 int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     // The code-page tables the first page needs are built while the workers start and the
-    // first page travels (without a thread for it, at their first use).
+    // first page travels (with an ASCII keyword; any other waits for them to convert). Without
+    // a thread for it, or when the build fails there, they are built at their first use.
     std::jthread tables_ahead;
     try {
-        tables_ahead = std::jthread(prepare_code_page_tables);
-    } catch (const std::system_error&) {
+        tables_ahead = std::jthread([] {
+            try {
+                prepare_code_page_tables();
+            } catch (...) {
+                log_caught_exception("building the code-page tables");
+            }
+        });
+    } catch (const std::exception&) {
     }
     PrintingSearch printing(options, out, rows_meet_progress(out, err));
     InterruptibleLock search_lock;

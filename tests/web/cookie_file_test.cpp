@@ -69,10 +69,28 @@ TEST(CookieFile, TheFileIsWrittenAgainOnlyWhenItWouldChange) {
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-    const auto private_again = inode();
+    // Bytes changed in place, the length kept: written again.
+    const Bytes saved = read_file(file);
+    Bytes altered = saved;
+    altered[altered.find("\tkeep\t1") + 6] = '9';
+    ASSERT_TRUE(write_file(file, altered));
+    const auto altered_inode = inode();
+    ASSERT_TRUE(save_cookie_file(file, kNow));
+    EXPECT_NE(inode(), altered_inode);
+    EXPECT_EQ(read_file(file), saved);
+
+    // A link to a file that holds the same bytes privately: replaced by a file of its own.
+    const auto elsewhere = dir.path() / "elsewhere.txt";
+    std::filesystem::rename(file, elsewhere);
+    std::filesystem::create_symlink(elsewhere, file);
+    ASSERT_TRUE(save_cookie_file(file, kNow));
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(read_file(file), saved);
+
+    const auto before_more = inode();
     internet_set_cookie("http://a.example", "more", "2; expires=Wed, 01 Jan 2031 00:00:00 GMT; path=/");
     ASSERT_TRUE(save_cookie_file(file, kNow));
-    EXPECT_NE(inode(), private_again);
+    EXPECT_NE(inode(), before_more);
     EXPECT_NE(read_file(file).find("\tmore\t2"), std::string::npos);
     CookieStore::instance().clear();
 }
