@@ -29,17 +29,9 @@ struct MatchContextFree {
     void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
 };
 
-// JIT stacks larger than the default 32 KB, handed on from thread to thread.
-JitStackPool& jit_stacks() {
-    static auto* pool = new JitStackPool(
-        [] { return static_cast<void*>(pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr)); },
-        [](void* stack) { pcre2_jit_stack_free(static_cast<pcre2_jit_stack*>(stack)); });
-    return *pool;
-}
-
 // One match context per thread, as for RegexObject.
 pcre2_match_context* thread_match_context() {
-    thread_local const JitStackLease stack(jit_stacks());
+    thread_local const JitStackLease stack(byte_jit_stacks());
     thread_local std::unique_ptr<pcre2_match_context, MatchContextFree> context = [] {
         std::unique_ptr<pcre2_match_context, MatchContextFree> c(pcre2_match_context_create(nullptr));
         if (c) {

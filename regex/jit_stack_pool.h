@@ -59,4 +59,10 @@ class JitStackLease final {
     void* stack_;
 };
 
+// The program's pools, one per PCRE2 library: stacks of 32 KB that grow to 4 MB, larger than
+// the default 32 KB. Made at first use and never destroyed, so that threads ending during
+// the process's exit still have a pool to give back to.
+JitStackPool& byte_jit_stacks();   // the 8-bit library's, for byte patterns
+JitStackPool& utf16_jit_stacks();  // the 16-bit library's, for regular-expression objects
+
 }  // namespace tolvani

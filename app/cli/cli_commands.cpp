@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <iostream>
 #include <mutex>
@@ -16,7 +15,6 @@
 #include "app/lifecycle.h"
 #include "base/codepage.h"
 #include "base/interruptible_lock.h"
-#include "base/log.h"
 #include "linkcheck/link_state.h"
 #include "search/search_worker.h"
 #include "state/search_report.h"
@@ -219,17 +217,8 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     // The code-page tables the first page needs are built while the workers start and the
     // first page travels (with an ASCII keyword; any other waits for them to convert). Without
     // a thread for it, or when the build fails there, they are built at their first use.
-    std::jthread tables_ahead;
-    try {
-        tables_ahead = std::jthread([] {
-            try {
-                prepare_code_page_tables();
-            } catch (...) {
-                log_caught_exception("building the code-page tables");
-            }
-        });
-    } catch (const std::exception&) {
-    }
+    ThreadGroup tables_ahead;
+    tables_ahead.start(prepare_code_page_tables);
     PrintingSearch printing(options, out, rows_meet_progress(out, err));
     InterruptibleLock search_lock;
     InterruptibleLock row_lock;
