@@ -9,4 +9,6 @@ App::App(DesktopServices* desktop) : ui(desktop) {
     ServiceTable.fill(ControlId::Count);
 }
 
+void update_stop_button(App& app) { app.ui.set_disabled(ControlId::StopButton, !app.jobs.any_active()); }
+
 }  // namespace tolvani

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/interruptible_lock.h"
+#include "base/job.h"
 #include "base/threads.h"
 #include "state/control_services.h"
 #include "state/search_report.h"
@@ -38,9 +39,17 @@ struct App {
     // What each target of the latest search met (rows, pages, verification, time-outs).
     SearchReport report;
 
+    // The latest search, stopped when the next one starts. Touched on the GUI thread only.
+    std::shared_ptr<Job> search;
+    // Every search and link check under way: the stop control stops them all.
+    JobList jobs;
+
     // Every background thread (search workers, link checks). Declared last so that it is
     // destroyed, and its threads stopped and joined, before anything they use.
     ThreadGroup threads;
 };
+
+// The stop control is enabled while any search or check is active. Any thread.
+void update_stop_button(App& app);
 
 }  // namespace tolvani

@@ -44,6 +44,7 @@ enum class ControlId : int {
     FilterButton,        // 超级按钮1: runs the filter
     FullResultList,      // 超级列表框1: every result of the search
     FilteredResultList,  // 超级列表框2: the rows the filter kept
+    StopButton,          // 按钮3: stops the running search and checks (Esc in the keyword box too)
     // The other-sites settings window ("设置-其他网盘")
     SitesHintLabel,  // 其他网盘_标签1: how to write the sites
     SitesBox,        // 其他网盘_编辑框1: the extra sites, ";" between them

@@ -57,6 +57,8 @@ constexpr std::array kMainWindow{
     ControlLayout{ControlId::FilterButton, PictureButton, 659, 201, 20, 16, ""},
     ControlLayout{ControlId::FullResultList, ResultList, 5, 223, 673, 282, ""},
     ControlLayout{ControlId::FilteredResultList, ResultList, 5, 223, 673, 282, "", false},
+    // In the gap between the keyword box and 搜一搜; enabled while a search or check runs.
+    ControlLayout{ControlId::StopButton, PictureButton, 385, 9, 14, 20, ""},
 };
 
 constexpr std::array kOtherSitesWindow{
@@ -91,6 +93,7 @@ void apply_initial_control_state(ControlServices& ui) {
     };
     apply(kMainWindow);
     apply(kOtherSitesWindow);
+    ui.set_disabled(ControlId::StopButton, true);  // nothing runs yet
     ui.delete_all_rows(ControlId::FullResultList);
     ui.delete_all_rows(ControlId::FilteredResultList);
     ui.take_changes();  // the windows are built from the same table
