@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/memory_policy.h"
+#include "search/search_command.h"
 #include "state/settings_file.h"
 #include "web/cookie_file.h"
 #include "web/exchange_threads.h"
@@ -33,6 +34,12 @@ void shut_down(ThreadGroup& threads) {
 void on_main_window_created(App& app) {
     app.OtherSites = load_other_sites();
     fill_service_table(app.ServiceTable);
+}
+
+void stop_all_work(App& app) {
+    stop_search(app);
+    app.jobs.stop_all();
+    update_stop_button(app);
 }
 
 void on_main_window_destroyed(App& app) {

@@ -23,4 +23,8 @@ void on_main_window_created(App& app);
 // the window; then shut_down().
 void on_main_window_destroyed(App& app);
 
+// The stop control (and Esc in the keyword box): stops the running search, which says how
+// far it got, and every link check; rows already listed and marks already set stay.
+void stop_all_work(App& app);
+
 }  // namespace tolvani

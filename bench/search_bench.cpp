@@ -222,7 +222,8 @@ int main(int argc, char** argv) {
         counted = 0;
         counting.push_back(run_search(app, [&counted](App& a, Text parameter) {
             CountingSearch receiver(counted);
-            search_worker({a.SearchLock, a.RowLock, a.ResultCounter, a.report, receiver, receiver},
+            std::atomic<std::int32_t> counter{0};
+            search_worker({a.SearchLock, a.RowLock, counter, *a.report, receiver, receiver},
                           std::move(parameter));
         }));
         if (round == 0) rss_before = status_kib("VmRSS:");

@@ -1,6 +1,10 @@
 #include "search/search_command.h"
 
+#include <atomic>
+#include <memory>
+
 #include "base/codepage.h"
+#include "base/job.h"
 #include "search/search_notice.h"
 #include "search/search_worker.h"
 
@@ -8,31 +12,56 @@ namespace tolvani {
 
 namespace {
 
-// The window's side of a search: reads the keyword and page count from their boxes and
-// lists every result in FullResultList.
+// One search in the window: its request, its own running number and report, and the
+// run whose gate every change to the window passes, so that a stopped search (stopped by
+// the user or by the next search) changes nothing more.
 class WindowSearch final : public SearchInputs, public ResultReceiver {
   public:
-    explicit WindowSearch(App& app) : app_(app) {}
+    WindowSearch(App& app, std::shared_ptr<Job> job, SearchRequest request)
+        : app_(app), job_(std::move(job)), request_(std::move(request)) {}
 
-    SearchContext context() {
-        return {app_.SearchLock, app_.RowLock, app_.ResultCounter, app_.report, *this, *this};
-    }
+    SearchContext context() { return {app_.SearchLock, app_.RowLock, counter_, *report_, *this, *this}; }
+    const std::shared_ptr<SearchReport>& report() const { return report_; }
+    const std::shared_ptr<Job>& job() const { return job_; }
+    int rows_found() const { return counter_.load(); }
+    int pages() const { return request_.pages; }
+    void add_workers(int count) { workers_left_ += count; }
 
-    Text keyword() const override { return app_.ui.text(ControlId::KeywordBox); }
-    int page_count() const override { return to_integer(app_.ui.text(ControlId::PageCountBox)); }
+    Text keyword() const override { return request_.keyword; }
+    int page_count() const override { return request_.pages; }
 
     void receive(ResultRow result) override {
-        app_.ui.append_row(ControlId::FullResultList, std::move(result));
-        app_.ui.refresh(ControlId::FullResultList);
-        show_count();
+        job_->pass([&] {
+            app_.ui.append_row(ControlId::FullResultList, std::move(result));
+            app_.ui.refresh(ControlId::FullResultList);
+            show_count();
+        });
     }
-    void page_done() override { update_search_notice(app_.ui, app_.report); }
+    void page_done() override {
+        job_->pass([&] { update_search_notice(app_.ui, *report_, request_.pages, rows_found()); });
+    }
     void target_done() override {
-        show_count();
-        app_.ui.set_disabled(ControlId::FilterBox, false);
-        app_.ui.set_visible(ControlId::FilterButton, true);
-        // The last worker of the search: its rows show now, not at the window's next frame.
-        if (app_.threads.running_count() <= 1) app_.ui.show_at_once();
+        job_->pass([&] {
+            show_count();
+            app_.ui.set_disabled(ControlId::FilterBox, false);
+            app_.ui.set_visible(ControlId::FilterButton, true);
+        });
+    }
+
+    // A worker's thread is about to end, however it ended. The last one of a search that
+    // was neither stopped nor closed with the window sums the search up.
+    void worker_ended() {
+        if (--workers_left_ > 0) return;
+        if (stop_requested() || app_.ui.closing()) return;
+        const bool summed_up = job_->pass([&] {
+            show_count();
+            show_search_summary(app_.ui, *report_);
+            // The search's last rows show now, not at the window's next frame.
+            app_.ui.show_at_once();
+        });
+        if (!summed_up) return;
+        job_->finish();
+        update_stop_button(app_);
     }
 
   private:
@@ -43,33 +72,70 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
     }
 
     App& app_;
+    const std::shared_ptr<Job> job_;
+    const SearchRequest request_;
+    const std::shared_ptr<SearchReport> report_ = std::make_shared<SearchReport>();
+    std::atomic<std::int32_t> counter_{0};
+    std::atomic<int> workers_left_{0};
 };
 
-// A worker gets its own copy of the parameter and its turn at the search lock in start
-// order, so results come in the order of the boxes; the filter controls wait for its end.
-ThreadHandle start_worker(App& app, const WorkerRoutine& routine, Text parameter) {
-    app.ResultCounter.store(0);
-    app.ui.set_disabled(ControlId::FilterBox, true);
-    app.ui.set_visible(ControlId::FilterButton, false);
-    return start_in_turn(app.threads, app.SearchLock,
-                         [&app, routine, parameter = std::move(parameter)] { routine(app, parameter); });
+// Runs the window's worker for one parameter, telling the search when it ends.
+void run_worker(const std::shared_ptr<WindowSearch>& search, Text parameter) {
+    struct Ended {
+        WindowSearch& search;
+        ~Ended() { search.worker_ended(); }
+    } ended{*search};
+    search_worker(search->context(), std::move(parameter));
+}
+
+// The services ticked, in number order, then the extra sites when 其他 is ticked.
+std::vector<Text> ticked_targets(const App& app) {
+    std::vector<Text> targets;
+    for (int i = 1; i <= kServiceCount; ++i)
+        if (app.ui.checked(app.ServiceTable[static_cast<std::size_t>(i)]))
+            targets.push_back(make_worker_parameter(i));
+    if (app.ui.checked(ControlId::OtherSitesBox)) {
+        const std::vector<Text> sites = split_text(app.OtherSites, ";");
+        for (std::size_t j = 1; j <= sites.size(); ++j)
+            targets.push_back(make_worker_parameter(kServiceCount + 1 + static_cast<int>(j), sites[j - 1]));
+    }
+    return targets;
+}
+
+SearchRequest request_from_window(const App& app) {
+    return {app.ui.text(ControlId::KeywordBox), to_integer(app.ui.text(ControlId::PageCountBox)), {}};
+}
+
+// Makes the search the window's current one; the one before must have been stopped.
+std::shared_ptr<WindowSearch> begin_search(App& app, SearchRequest request) {
+    auto job = std::make_shared<Job>(app.threads);
+    auto search = std::make_shared<WindowSearch>(app, job, std::move(request));
+    app.search = job;
+    app.report = search->report();
+    return search;
 }
 
 }  // namespace
 
-void search_in_window(App& app, Text parameter) {
-    WindowSearch window(app);
-    search_worker(window.context(), std::move(parameter));
+std::shared_ptr<const SearchReport> search_in_window(App& app, Text parameter) {
+    const auto search =
+        std::make_shared<WindowSearch>(app, std::make_shared<Job>(app.threads), request_from_window(app));
+    search->add_workers(1);
+    run_worker(search, std::move(parameter));
+    return search->report();
 }
 
-void start_search(App& app) { start_search(app, search_in_window); }
+void start_search(App& app) { start_search(app, nullptr); }
 
 void start_search(App& app, const WorkerRoutine& routine) {
+    // The search before ends first: from here on none of its rows or notices arrive, and its
+    // workers, asked to stop, request no further page.
+    if (app.search && app.search->stop()) update_stop_button(app);
+
     app.ui.delete_all_rows(ControlId::FullResultList);
     app.ui.set_visible(ControlId::FullResultList, true);
     app.ui.set_visible(ControlId::FilteredResultList, false);
-
-    reset_search_notice(app.ui, app.report);
+    reset_search_notice(app.ui);
 
     // A keyword of blanks is searched; only a truly empty one is refused.
     if (app.ui.text(ControlId::KeywordBox).empty()) {
@@ -78,18 +144,43 @@ void start_search(App& app, const WorkerRoutine& routine) {
         return;
     }
 
-    for (int i = 1; i <= kServiceCount; ++i) {
-        if (app.ui.checked(app.ServiceTable[static_cast<std::size_t>(i)]))
-            app.WorkerThreads[static_cast<std::size_t>(i)] =
-                start_worker(app, routine, make_worker_parameter(i));
-    }
+    SearchRequest request = request_from_window(app);
+    request.targets = ticked_targets(app);
+    if (request.targets.empty()) return;
+    const std::vector<Text> targets = request.targets;
+    const std::shared_ptr<WindowSearch> search = begin_search(app, std::move(request));
+    const std::shared_ptr<Job>& job = search->job();
+    app.jobs.add(job);
+    search->add_workers(static_cast<int>(targets.size()));
+    app.ui.set_disabled(ControlId::FilterBox, true);
+    app.ui.set_visible(ControlId::FilterButton, false);
+    update_stop_button(app);
 
-    if (app.ui.checked(ControlId::OtherSitesBox)) {
-        const std::vector<Text> sites = split_text(app.OtherSites, ";");
-        for (std::size_t j = 1; j <= sites.size(); ++j)
-            start_worker(app, routine,
-                         make_worker_parameter(kServiceCount + 1 + static_cast<int>(j), sites[j - 1]));
+    // A worker gets its own copy of the parameter and its turn at the search lock in start
+    // order, so results come in the order of the boxes; the filter controls wait for its end.
+    for (const Text& parameter : targets) {
+        std::function<void()> work;
+        if (routine)
+            work = [&app, routine, search, parameter] {
+                routine(app, parameter);
+                search->worker_ended();
+            };
+        else
+            work = [search, parameter] { run_worker(search, parameter); };
+        const ThreadHandle thread = start_in_turn(app.threads, app.SearchLock, std::move(work));
+        job->adopt(thread);
+        if (!thread.valid()) search->worker_ended();  // could not be started: never runs
+        const int index = to_integer(split_text(parameter, ".N.*").front());
+        if (index >= 1 && index <= kServiceCount) app.WorkerThreads[static_cast<std::size_t>(index)] = thread;
     }
+}
+
+bool stop_search(App& app) {
+    if (!app.search || !app.search->active()) return false;
+    app.search->stop();  // from here on the search changes nothing in the window
+    show_search_stopped(app.ui, *app.report, app.ui.row_count(ControlId::FullResultList));
+    update_stop_button(app);
+    return true;
 }
 
 void select_all_services(App& app) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "base/interruptible_lock.h"
 #include "base/job.h"
@@ -32,12 +33,11 @@ struct App {
     ServiceBoxes ServiceTable{};
     // The user's extra sites, GBK, separated by ";". Touched on the GUI thread only.
     Text OtherSites;
-    // The running number written into column 序号.
-    std::atomic<std::int32_t> ResultCounter{0};
     // 1 when the result pages of link checks are UTF-8, 0 when GBK; the last probe decides.
     std::atomic<std::int32_t> LinkPageUtf8{0};
-    // What each target of the latest search met (rows, pages, verification, time-outs).
-    SearchReport report;
+    // What each target of the latest search met (rows, pages, failures); each search has
+    // its own. Replaced on the GUI thread only.
+    std::shared_ptr<SearchReport> report = std::make_shared<SearchReport>();
 
     // The latest search, stopped when the next one starts. Touched on the GUI thread only.
     std::shared_ptr<Job> search;

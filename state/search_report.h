@@ -1,7 +1,7 @@
 #pragma once
-// What each searched service or site met during the latest search: rows, pages,
-// verification pages and time-outs. It explains an empty result ("the engine asked for
-// verification" is not "nothing found").
+// What each searched service or site met during one search: rows, pages, and the pages
+// that brought no result page (and why). It tells an empty result ("nothing matched")
+// from a failed one ("the engine could not be reached").
 
 #include <functional>
 #include <mutex>
@@ -11,6 +11,24 @@
 
 namespace tolvani {
 
+// Why a page of results did not come. None: the engine's result page arrived (with or
+// without results).
+enum class PageProblem {
+    None,
+    Connect,       // the engine could not be reached (name, refused, TLS, bad address)
+    Timeout,       // no answer within the time limit
+    Reset,         // the connection broke before the page was whole
+    Http,          // the engine answered with an HTTP error status
+    Unrecognised,  // a page arrived that is not a result page
+    Verification,  // the engine asked for verification instead
+};
+
+struct PageResult {
+    int rows = 0;
+    PageProblem problem = PageProblem::None;
+    int http_status = 0;  // the engine's status, for PageProblem::Http
+};
+
 struct TargetReport {
     int index = 0;  // service index 1..22, or 24 and up for an extra site
     Text host;      // GBK
@@ -18,6 +36,28 @@ struct TargetReport {
     int pages = 0;
     int timeouts = 0;
     int verification_pages = 0;
+    int failed_pages = 0;  // pages with any problem, time-outs and verification included
+    PageProblem first_problem = PageProblem::None;
+    int first_http_status = 0;
+
+    // Every page it asked for failed (none is a failure only once a page was asked for).
+    bool failed() const { return pages > 0 && failed_pages == pages; }
+};
+
+// How a whole search ended.
+enum class SearchEnd {
+    Found,    // at least one result
+    Nothing,  // the engine answered, without results
+    Failed,   // no result page arrived at all
+};
+
+struct SearchOutcome {
+    SearchEnd end = SearchEnd::Nothing;
+    int rows = 0;
+    int targets = 0;                          // targets whose turn came
+    int failed_targets = 0;                   // of them, those whose every page failed
+    PageProblem problem = PageProblem::None;  // the first failure met, when any
+    int http_status = 0;
 };
 
 class SearchReport final {
@@ -26,10 +66,11 @@ class SearchReport final {
     void clear();
     // A worker's turn has come; returns its slot.
     int begin_target(int index, std::string_view host);
-    void add_page(int slot, int rows, bool timed_out, bool verification);
+    void add_page(int slot, const PageResult& page);
     std::vector<TargetReport> targets() const;
     // True while the latest page any worker saw was a verification page.
     bool verification_is_latest() const;
+    SearchOutcome outcome() const;
 
     // Called after every change, on the worker's thread (the command line prints notices).
     std::function<void(const TargetReport&)> on_page;

@@ -36,7 +36,8 @@ struct FetchChain::State {
     // limited: not when n is more than kPagesAhead beyond the page the caller comes for.
     static void start_locked(const std::shared_ptr<State>& self, int n, bool from_exchange, bool limited) {
         State& s = *self;
-        if (s.closed) return;
+        // A stopped caller's chain asks for nothing more, from whichever thread would start it.
+        if (s.closed || s.stop.stop_requested()) return;
         if (s.pages < 0) s.pages = std::max(0, s.page_count());
         // Pages start one after another, each once: never one skipped, never one twice.
         if (n != s.last_started + 1 || n > s.pages) return;

@@ -11,11 +11,12 @@
 #include <ostream>
 #include <thread>
 
-#include "app/cli/parallel_checks.h"
 #include "app/lifecycle.h"
 #include "base/codepage.h"
 #include "base/interruptible_lock.h"
 #include "linkcheck/link_state.h"
+#include "linkcheck/parallel_checks.h"
+#include "search/search_notice.h"
 #include "search/search_worker.h"
 #include "state/search_report.h"
 #include "state/service_table.h"
@@ -122,6 +123,71 @@ std::string describe(const TargetReport& t) {
     const std::string name =
         t.index >= 1 && t.index <= kServiceCount ? std::string(service_host(t.index)) : gbk_to_utf8(t.host);
     return name + ": page " + std::to_string(t.pages) + ", " + std::to_string(t.rows) + " results so far";
+}
+
+std::string target_json_name(const TargetReport& t) {
+    return t.index >= 1 && t.index <= kServiceCount ? std::string(service_host(t.index))
+                                                    : gbk_to_utf8(t.host);
+}
+
+std::string_view end_code(SearchEnd end) {
+    switch (end) {
+        case SearchEnd::Found:
+            return "found";
+        case SearchEnd::Nothing:
+            return "nothing";
+        case SearchEnd::Failed:
+            break;
+    }
+    return "failed";
+}
+
+// The last line of a JSON search: how it ended, and what each service or site met.
+std::string summary_json(const SearchOutcome& outcome, const std::vector<TargetReport>& targets) {
+    std::string out = "{\"summary\":{\"outcome\":" + json_string(end_code(outcome.end)) +
+                      ",\"results\":" + std::to_string(outcome.rows) +
+                      ",\"failed\":" + std::to_string(outcome.failed_targets);
+    if (outcome.end == SearchEnd::Failed)
+        out += ",\"reason\":" + json_string(problem_code(outcome.problem, outcome.http_status));
+    out += ",\"targets\":[";
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const TargetReport& t = targets[i];
+        if (i > 0) out += ",";
+        out += "{\"index\":" + std::to_string(t.index) + ",\"host\":" + json_string(target_json_name(t)) +
+               ",\"pages\":" + std::to_string(t.pages) + ",\"results\":" + std::to_string(t.rows) +
+               ",\"failed_pages\":" + std::to_string(t.failed_pages) +
+               ",\"reason\":" + json_string(problem_code(t.first_problem, t.first_http_status)) + "}";
+    }
+    return out + "]}}\n";
+}
+
+// Why a search failed, in words for standard error, with the reason code.
+std::string problem_words(PageProblem problem, int http_status) {
+    std::string words;
+    switch (problem) {
+        case PageProblem::Connect:
+            words = "the search engine could not be reached";
+            break;
+        case PageProblem::Timeout:
+            words = "the search engine did not answer in time";
+            break;
+        case PageProblem::Reset:
+            words = "the connection broke off";
+            break;
+        case PageProblem::Http:
+            words = "the search engine answered HTTP " + std::to_string(http_status);
+            break;
+        case PageProblem::Unrecognised:
+            words = "the search engine's pages were not result pages";
+            break;
+        case PageProblem::Verification:
+            words = "the search engine asked for verification; try again later";
+            break;
+        case PageProblem::None:
+            words = "no result page arrived";
+            break;
+    }
+    return words + " (" + problem_code(problem, http_status) + ")";
 }
 
 // Whether what goes to out and to err ends up in one place (a terminal, or one file for
@@ -251,7 +317,25 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
             err << "notice: " << describe(t) << ": the search engine asked for verification; try again later"
                 << std::endl;
     }
-    return printing.printed() > 0 ? 0 : 1;
+    if (stop_was_requested()) return 1;  // the caller reports the interruption
+    const SearchOutcome outcome = report.outcome();
+    if (options.format == Format::Json) {
+        out << summary_json(outcome, report.targets());
+        out.flush();
+    }
+    switch (outcome.end) {
+        case SearchEnd::Found:
+            if (outcome.failed_targets > 0)
+                err << "notice: " << outcome.failed_targets << " of " << outcome.targets
+                    << " service(s) or site(s) failed" << std::endl;
+            return 0;
+        case SearchEnd::Nothing:
+            return 1;
+        case SearchEnd::Failed:
+            err << "search failed: " << problem_words(outcome.problem, outcome.http_status) << std::endl;
+            return kSearchFailedStatus;
+    }
+    return 1;
 }
 
 int run_check(const Options& options, std::ostream& out, std::ostream& err) {
@@ -260,16 +344,22 @@ int run_check(const Options& options, std::ostream& out, std::ostream& err) {
     std::size_t checked = 0;
     ThreadGroup threads;  // declared last: stopped and joined before what the checks use
     threads.start([&] {
-        // The first link's page decides the code page of every page, as in the window.
-        const std::optional<DeclaredEncoding> declared =
-            probe_encoding(options.urls.empty() ? Text() : utf8_to_gbk(options.urls[0]));
-        if (!declared) return;
-        if (*declared == DeclaredEncoding::Neither) err << "提醒 貌似有点问题了" << std::endl;
+        // The first link's page decides the code page of every page, as in the window, and
+        // is judged as that link's page: no link is fetched twice.
+        const Text first = options.urls.empty() ? Text() : utf8_to_gbk(options.urls[0]);
+        const std::optional<FetchedLink> probed = fetch_link(first);
+        if (!probed) return;
+        const DeclaredEncoding declared = declared_encoding(probed->body);
+        if (declared == DeclaredEncoding::Neither) err << "提醒 貌似有点问题了" << std::endl;
         const PageEncoding encoding =
-            *declared == DeclaredEncoding::Utf8 ? PageEncoding::Utf8 : PageEncoding::Gbk;
-        start_parallel_checks(
-            threads, options.urls, options.jobs,
-            [encoding](const std::string& url) { return link_state(utf8_to_gbk(url), encoding); },
+            declared == DeclaredEncoding::Utf8 ? PageEncoding::Utf8 : PageEncoding::Gbk;
+        run_parallel_checks(
+            [&threads](std::function<void()> routine) { return threads.start(std::move(routine)); },
+            options.urls, options.jobs, VerdictOrder::InputOrder,
+            [&](const std::string& url) {
+                return url == options.urls[0] ? judge_link(*probed, encoding)
+                                              : link_state(utf8_to_gbk(url), encoding);
+            },
             [&](std::size_t index, const LinkVerdict& verdict) {
                 print_verdict(out, options.format, options.urls[index], verdict);
                 gone += verdict.state == LinkState::Gone ? 1 : 0;

@@ -15,5 +15,8 @@ bool stop_was_requested();
 
 // The exit status of a command stopped by Ctrl+C (or SIGTERM), as shells report SIGINT.
 inline constexpr int kInterruptedStatus = 130;
+// A search none of whose pages was a result page (the engine unreachable, erroring, asking
+// for verification, or answering with something else).
+inline constexpr int kSearchFailedStatus = 4;
 
 }  // namespace tolvani::cli

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
@@ -35,6 +36,15 @@ namespace tolvani {
 namespace {
 
 QWidget* make_control(const ControlLayout& c, QWidget* parent) {
+    if (c.id == ControlId::StopButton) {
+        auto* button = new QToolButton(parent);
+        button->setIcon(stop_icon());
+        button->setIconSize(QSize(10, 10));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setToolTip(QString::fromUtf8("停止 (Esc)"));
+        button->setAccessibleName(QString::fromUtf8("停止"));
+        return button;
+    }
     const QString caption = QString::fromUtf8(c.caption.data(), static_cast<qsizetype>(c.caption.size()));
     switch (c.kind) {
         case ControlKind::Label: {
@@ -162,11 +172,16 @@ void MainWindow::bind_events() {
                 [this, run = std::move(run)] { handle(run); });
     };
     clicked(ControlId::SearchButton, [this] { start_search(app_); });
+    clicked(ControlId::StopButton, [this] { stop_all_work(app_); });
     clicked(ControlId::AboutButton, [this] { show_about(app_.ui, about_page_path()); });
     clicked(ControlId::AllServicesBox, [this] { select_all_services(app_); });
     clicked(ControlId::OtherSitesBox, [this] { open_other_sites_window(app_.ui); });
     clicked(ControlId::FilterButton, [this] { filter_results(app_.ui); });
 
+    // Esc in the keyword box stops, as the stop button does.
+    auto* stop_key = new QShortcut(QKeySequence(Qt::Key_Escape), control(ControlId::KeywordBox), nullptr,
+                                   nullptr, Qt::WidgetShortcut);
+    connect(stop_key, &QShortcut::activated, this, [this] { handle([this] { stop_all_work(app_); }); });
     // returnPressed covers Enter on the main keyboard and on the keypad.
     connect(static_cast<QLineEdit*>(control(ControlId::KeywordBox)), &QLineEdit::returnPressed, this,
             [this] { handle([this] { start_search(app_); }); });

@@ -19,4 +19,20 @@ QIcon magnifying_glass_icon() {
     return QIcon(face);
 }
 
+QIcon stop_icon() {
+    const auto face = [](QColor fill) {
+        QPixmap pixmap(10, 10);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRect(QRect(0, 0, 10, 10));
+        p.end();
+        return pixmap;
+    };
+    QIcon icon(face(QColor(200, 40, 40)));
+    icon.addPixmap(face(QColor(170, 170, 170)), QIcon::Disabled);
+    return icon;
+}
+
 }  // namespace tolvani

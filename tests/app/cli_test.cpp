@@ -172,6 +172,14 @@ TEST_F(CliSearchTest, PrintsJsonLinesForExtraSites) {
     std::string line;
     int n = 0;
     while (std::getline(lines, line)) {
+        if (line.rfind("{\"summary\":", 0) == 0) {  // the last line: how the search went
+            EXPECT_EQ(line,
+                      "{\"summary\":{\"outcome\":\"found\",\"results\":3,\"failed\":0,\"targets\":["
+                      "{\"index\":24,\"host\":\"my.example\",\"pages\":1,\"results\":3,"
+                      "\"failed_pages\":0,\"reason\":\"ok\"}]}}");
+            EXPECT_FALSE(std::getline(lines, line));
+            break;
+        }
         ++n;
         EXPECT_EQ(line.rfind("{\"number\":" + std::to_string(n) + ",\"title\":\"", 0), 0u) << line;
         EXPECT_NE(line.find("a\\\\b"), std::string::npos) << line;  // the backslash escaped
@@ -299,7 +307,8 @@ TEST(CliCheck, PrintsEachLinksState) {
 }
 
 // Twenty links on two hosts, four at a time: each server sees at most two requests at
-// once, and all twenty are checked and printed in the order given.
+// once, all twenty are checked and printed in the order given, and none is fetched twice:
+// the probe's page is the first link's, and a link given again is printed again unfetched.
 TEST(CliCheck, JobsRunSideBySideButAtMostTwoOnAHost) {
     test::CountingServer first("127.0.0.1", std::chrono::milliseconds(50));
     test::CountingServer second("127.0.0.2", std::chrono::milliseconds(50));
@@ -310,13 +319,15 @@ TEST(CliCheck, JobsRunSideBySideButAtMostTwoOnAHost) {
         args.push_back(url);
         expected += "1\t" + url + "\tok\n";
     }
+    args.push_back(args[4]);
+    expected += "1\t" + args[4] + "\tok\n";
     std::ostringstream out, err;
     EXPECT_EQ(run_check(parse(args), out, err), 0);
     EXPECT_EQ(out.str(), expected);
     EXPECT_LE(first.most_at_once(), 2);
     EXPECT_LE(second.most_at_once(), 2);
     EXPECT_EQ(std::max(first.most_at_once(), second.most_at_once()), 2);  // they did run side by side
-    EXPECT_EQ(first.served() + second.served(), 21);  // the probe fetches the first link once more
+    EXPECT_EQ(first.served() + second.served(), 20);
 }
 
 }  // namespace

@@ -65,7 +65,6 @@ TEST(ConcurrentChecks, TwoChecksAndASearchRunSideBySide) {
         filter_results(app.ui);
         ASSERT_EQ(shown_list(app.ui), ControlId::FilteredResultList);
         app.ui.delete_all_rows(ControlId::FullResultList);
-        app.ResultCounter = 0;
         app.ui.set_text(ControlId::KeywordBox, "xyz");
         check_all_links(app);
         for (const char* parameter : {"2.N.*", "3.N.*", "4.N.*"})
@@ -82,8 +81,10 @@ TEST(ConcurrentChecks, TwoChecksAndASearchRunSideBySide) {
         }
         const std::vector<ResultRow> searched = app.ui.rows(ControlId::FullResultList);
         ASSERT_EQ(searched.size(), 60u);
+        // Each of the three is a search of its own, numbering its 20 rows from 1, and they
+        // take the rows' turn one after another.
         for (std::size_t r = 0; r < searched.size(); ++r) {
-            EXPECT_EQ(searched[r].number, std::to_string(r + 1));
+            EXPECT_EQ(searched[r].number, std::to_string(r % 20 + 1));
             EXPECT_NE(searched[r].title.find("xyz"), std::string::npos);
         }
     }

@@ -58,8 +58,6 @@ class HostilePagesTest : public ::testing::Test {
     // Searches one page of the page stored under keyword; gives the (title, link) rows.
     std::vector<std::pair<Text, Text>> search(const std::string& keyword) {
         app_.ui.delete_all_rows(ControlId::FullResultList);
-        app_.ResultCounter = 0;
-        app_.report.clear();
         app_.ui.set_text(ControlId::KeywordBox, keyword);
         app_.ui.set_text(ControlId::PageCountBox, "1");
         search_in_window(app_, "3.N.*");

@@ -27,8 +27,8 @@ class SearchCommandTest : public ::testing::Test {
         app_.ui.set_text(ControlId::KeywordBox, keyword);
         start_search(app_, [this](App& app, Text parameter) {
             std::lock_guard lock(mutex_);
-            seen_.push_back({parameter, app.ResultCounter.load(), app.ui.disabled(ControlId::FilterBox),
-                             app.ui.visible(ControlId::FilterButton)});
+            seen_.push_back({parameter, app.ui.disabled(ControlId::StopButton),
+                             app.ui.disabled(ControlId::FilterBox), app.ui.visible(ControlId::FilterButton)});
         });
         app_.threads.wait_all();
         std::vector<Text> parameters;
@@ -39,7 +39,7 @@ class SearchCommandTest : public ::testing::Test {
 
     struct Seen {
         Text parameter;
-        int counter;
+        bool stop_disabled;
         bool filter_disabled;
         bool filter_button_visible;
     };
@@ -54,7 +54,6 @@ TEST_F(SearchCommandTest, EmptyKeywordIsRefusedAfterTheListIsEmptied) {
     app_.ui.set_visible(ControlId::FullResultList, false);
     app_.ui.set_visible(ControlId::FilteredResultList, true);
     app_.ui.set_checked(ControlId::BaiduBox, true);
-    app_.ResultCounter = 7;
     EXPECT_TRUE(run("").empty());
     ASSERT_EQ(desktop_.messages().size(), 1u);
     EXPECT_EQ(desktop_.messages()[0].text, G("请输入关键字！"));
@@ -62,8 +61,8 @@ TEST_F(SearchCommandTest, EmptyKeywordIsRefusedAfterTheListIsEmptied) {
     EXPECT_EQ(app_.ui.row_count(ControlId::FullResultList), 0);
     EXPECT_TRUE(app_.ui.visible(ControlId::FullResultList));
     EXPECT_FALSE(app_.ui.visible(ControlId::FilteredResultList));
-    EXPECT_EQ(app_.ResultCounter, 7);
     EXPECT_FALSE(app_.ui.disabled(ControlId::FilterBox));
+    EXPECT_TRUE(app_.ui.disabled(ControlId::StopButton));  // nothing was started
 }
 
 TEST_F(SearchCommandTest, BlankKeywordIsSearched) {
@@ -75,13 +74,12 @@ TEST_F(SearchCommandTest, BlankKeywordIsSearched) {
 TEST_F(SearchCommandTest, TickedServicesGetWorkersRecordedInTheirSlots) {
     app_.ui.set_checked(ControlId::BaiduBox, true);
     app_.ui.set_checked(ControlId::GooddiskBox, true);
-    app_.ResultCounter = 9;
     EXPECT_EQ(run("abc"), (std::vector<Text>{"1.N.*", "22.N.*"}));
     EXPECT_TRUE(app_.WorkerThreads[1].valid());
     EXPECT_TRUE(app_.WorkerThreads[22].valid());
     for (int i = 2; i <= 21; ++i) EXPECT_FALSE(app_.WorkerThreads[i].valid()) << i;
     for (const auto& s : seen_) {
-        EXPECT_EQ(s.counter, 0);
+        EXPECT_FALSE(s.stop_disabled);  // the search can be stopped while it runs
         EXPECT_TRUE(s.filter_disabled);
         EXPECT_FALSE(s.filter_button_visible);
     }

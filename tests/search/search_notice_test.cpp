@@ -61,20 +61,26 @@ class SearchNoticeTest : public ::testing::Test {
 
 TEST_F(SearchNoticeTest, VerificationPageShowsANoticeUntilTheNextSearch) {
     search("verify", "2", {ControlId::BaiduBox});
-    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), verification_notice());
+    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G("搜索失败：需要验证，请稍后再搜"));
     EXPECT_EQ(app_.ui.row_count(ControlId::FullResultList), 0);
     EXPECT_TRUE(desktop_.messages().empty());
-    EXPECT_EQ(app_.ui.tooltip(ControlId::CountLabel), G("百度网盘：0 条，2 页，遇到验证 2 次"));
+    EXPECT_EQ(app_.ui.tooltip(ControlId::CountLabel),
+              G("百度网盘：0 条，2 页，遇到验证 2 次，失败 2 页（需要验证）"));
 
-    search("abc", "1", {ControlId::BaiduBox});
-    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G(kHint));
+    app_.ui.set_text(ControlId::KeywordBox, "abc");
+    app_.ui.set_text(ControlId::PageCountBox, "1");
+    start_search(app_);
+    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G(kHint));  // until the first page is in
+    app_.threads.wait_all();
+    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G("搜索完成：找到 2 条"));
     EXPECT_EQ(app_.ui.tooltip(ControlId::CountLabel), G("百度网盘：2 条，1 页"));
 }
 
 TEST_F(SearchNoticeTest, NoticeGoesWhenALaterPageHasResults) {
     search("late", "2", {ControlId::BaiduBox});
-    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G(kHint));
-    EXPECT_EQ(app_.ui.tooltip(ControlId::CountLabel), G("百度网盘：2 条，2 页，遇到验证 1 次"));
+    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G("搜索完成：找到 2 条"));
+    EXPECT_EQ(app_.ui.tooltip(ControlId::CountLabel),
+              G("百度网盘：2 条，2 页，遇到验证 1 次，失败 1 页（需要验证）"));
 }
 
 TEST_F(SearchNoticeTest, TooltipListsEveryTargetInSearchOrder) {
@@ -85,7 +91,7 @@ TEST_F(SearchNoticeTest, TooltipListsEveryTargetInSearchOrder) {
     // Targets take the search lock in no promised order; both lines are there.
     EXPECT_NE(tooltip.find(G("华为网盘：2 条，1 页")), std::string::npos);
     EXPECT_NE(tooltip.find(G("my.example：2 条，1 页")), std::string::npos);
-    EXPECT_EQ(app_.report.targets().size(), 2u);
+    EXPECT_EQ(app_.report->targets().size(), 2u);
 }
 
 TEST(SearchNotice, FinalUrlOfAVerificationRedirectIsRecognised) {
@@ -106,10 +112,10 @@ TEST(SearchNotice, FinalUrlOfAVerificationRedirectIsRecognised) {
     App app(&desktop);
     app.ui.set_text(ControlId::KeywordBox, "abc");
     app.ui.set_text(ControlId::PageCountBox, "1");
-    search_in_window(app, "1.N.*");
-    EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), verification_notice());
-    ASSERT_EQ(app.report.targets().size(), 1u);
-    EXPECT_EQ(app.report.targets()[0].verification_pages, 1);
+    const auto report = search_in_window(app, "1.N.*");
+    EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), G("搜索失败：需要验证，请稍后再搜"));
+    ASSERT_EQ(report->targets().size(), 1u);
+    EXPECT_EQ(report->targets()[0].verification_pages, 1);
 
     host.reset();
     engine.stop();

@@ -36,10 +36,11 @@ class SearchWorkerTest : public ::testing::Test {
         fill_service_table(app_.ServiceTable);
     }
 
-    void search(std::string_view keyword, std::string_view pages, std::string_view parameter) {
+    std::shared_ptr<const SearchReport> search(std::string_view keyword, std::string_view pages,
+                                               std::string_view parameter) {
         app_.ui.set_text(ControlId::KeywordBox, keyword);
         app_.ui.set_text(ControlId::PageCountBox, pages);
-        search_in_window(app_, Text(parameter));
+        return search_in_window(app_, Text(parameter));
     }
 
     std::vector<std::string> targets() const {
@@ -355,15 +356,15 @@ class TimeOutTest : public SearchWorkerTest {
 };
 
 TEST_F(TimeOutTest, APageThatTimesOutGivesNoRowsAndTheNextPageIsStillFetched) {
-    search("abc", "2", "1.N.*");
+    const auto report = search("abc", "2", "1.N.*");
     ASSERT_EQ(engine_.queries().size(), 2u);
     EXPECT_EQ(engine_.queries()[1].page, 2);
     ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 2);
     EXPECT_EQ(cell(0, ResultColumn::Number), "1");
     EXPECT_NE(cell(0, ResultColumn::Title).find(G("第2页")), std::string::npos);
     expect_end_state(2);
-    ASSERT_EQ(app_.report.targets().size(), 1u);
-    EXPECT_EQ(app_.report.targets()[0].timeouts, 1);
+    ASSERT_EQ(report->targets().size(), 1u);
+    EXPECT_EQ(report->targets()[0].timeouts, 1);
     EXPECT_NE(app_.ui.tooltip(ControlId::CountLabel).find(G("超时 1 次")), std::string::npos);
 }
 

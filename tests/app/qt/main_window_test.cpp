@@ -471,22 +471,17 @@ TEST_F(MainWindowTest, KeyboardOpensRowsShowsTheMenuAndFilters) {
 // Tab walks the controls as they are read, row by row, left to right.
 TEST_F(MainWindowTest, TabFollowsReadingOrder) {
     const ControlId expected[] = {
-        ControlId::KeywordBox,     ControlId::SearchButton,
-        ControlId::AboutButton,    ControlId::PageCountBox,
-        ControlId::BaiduBox,       ControlId::HuaweiBox,
-        ControlId::XunleiBox,      ControlId::XuanfengBox,
-        ControlId::WeiyunBox,      ControlId::QianyiBox,
-        ControlId::ShandaBox,      ControlId::IaskBox,
-        ControlId::CsdnBox,        ControlId::KuaipanBox,
-        ControlId::QiannaoBox,     ControlId::ChengtongBox,
-        ControlId::Box400,         ControlId::NamiBox,
-        ControlId::XunzaiBox,      ControlId::GxpBox,
-        ControlId::GooddiskBox,    ControlId::Box115,
-        ControlId::YimuheBox,      ControlId::Box126,
-        ControlId::Box163,         ControlId::VdiskBox,
-        ControlId::OtherSitesBox,  ControlId::AllServicesBox,
-        ControlId::FilterBox,      ControlId::FilterButton,
-        ControlId::FullResultList, ControlId::FilteredResultList,
+        ControlId::KeywordBox,    ControlId::StopButton,     ControlId::SearchButton,
+        ControlId::AboutButton,   ControlId::PageCountBox,   ControlId::BaiduBox,
+        ControlId::HuaweiBox,     ControlId::XunleiBox,      ControlId::XuanfengBox,
+        ControlId::WeiyunBox,     ControlId::QianyiBox,      ControlId::ShandaBox,
+        ControlId::IaskBox,       ControlId::CsdnBox,        ControlId::KuaipanBox,
+        ControlId::QiannaoBox,    ControlId::ChengtongBox,   ControlId::Box400,
+        ControlId::NamiBox,       ControlId::XunzaiBox,      ControlId::GxpBox,
+        ControlId::GooddiskBox,   ControlId::Box115,         ControlId::YimuheBox,
+        ControlId::Box126,        ControlId::Box163,         ControlId::VdiskBox,
+        ControlId::OtherSitesBox, ControlId::AllServicesBox, ControlId::FilterBox,
+        ControlId::FilterButton,  ControlId::FullResultList, ControlId::FilteredResultList,
     };
     std::vector<QWidget*> walked;
     QWidget* w = window_->control(ControlId::KeywordBox);
