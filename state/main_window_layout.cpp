@@ -58,7 +58,7 @@ constexpr std::array kMainWindow{
     ControlLayout{ControlId::FullResultList, ResultList, 5, 223, 673, 282, ""},
     ControlLayout{ControlId::FilteredResultList, ResultList, 5, 223, 673, 282, "", false},
     // In the gap between the keyword box and 搜一搜; enabled while a search or check runs.
-    ControlLayout{ControlId::StopButton, PictureButton, 385, 9, 14, 20, ""},
+    ControlLayout{ControlId::StopButton, PictureButton, 385, 8, 14, 22, ""},
 };
 
 constexpr std::array kOtherSitesWindow{

@@ -3,11 +3,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
@@ -179,9 +179,7 @@ void MainWindow::bind_events() {
     clicked(ControlId::FilterButton, [this] { filter_results(app_.ui); });
 
     // Esc in the keyword box stops, as the stop button does.
-    auto* stop_key = new QShortcut(QKeySequence(Qt::Key_Escape), control(ControlId::KeywordBox), nullptr,
-                                   nullptr, Qt::WidgetShortcut);
-    connect(stop_key, &QShortcut::activated, this, [this] { handle([this] { stop_all_work(app_); }); });
+    control(ControlId::KeywordBox)->installEventFilter(this);
     // returnPressed covers Enter on the main keyboard and on the keypad.
     connect(static_cast<QLineEdit*>(control(ControlId::KeywordBox)), &QLineEdit::returnPressed, this,
             [this] { handle([this] { start_search(app_); }); });
@@ -205,6 +203,15 @@ void MainWindow::bind_events() {
         connect(view, &QWidget::customContextMenuRequested, this,
                 [this] { handle([this] { show_result_menu(app_.ui); }); });
     }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == control(ControlId::KeywordBox) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        handle([this] { stop_all_work(app_); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::handle(const std::function<void()>& handler) {

@@ -60,7 +60,7 @@ class HostilePagesTest : public ::testing::Test {
         app_.ui.delete_all_rows(ControlId::FullResultList);
         app_.ui.set_text(ControlId::KeywordBox, keyword);
         app_.ui.set_text(ControlId::PageCountBox, "1");
-        search_in_window(app_, "3.N.*");
+        search_in_window(app_, service_target(3));
         std::vector<std::pair<Text, Text>> rows;
         for (const ResultRow& row : app_.ui.rows(ControlId::FullResultList))
             rows.emplace_back(row.title, row.link);
@@ -135,7 +135,7 @@ TEST_F(HostilePagesTest, OddPagesGiveTheDefinedRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
         EXPECT_EQ(search(c.keyword), c.rows);
-        EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel) == verification_notice(), c.verification);
+        EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel) == G("搜索失败：需要验证，请稍后再搜"), c.verification);
         EXPECT_EQ(app_.ui.text(ControlId::CountLabel), G("资源数：") + std::to_string(c.rows.size()));
         EXPECT_FALSE(app_.SearchLock.held());
     }

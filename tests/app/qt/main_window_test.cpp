@@ -517,28 +517,61 @@ TEST_F(MainWindowTest, SearchingAgainDuringASearchListsTheNewSearchAndKeepsTheWi
     pressing.start();
     get<QPushButton>(ControlId::SearchButton)->click();
     EXPECT_LT(pressing.elapsed(), 500);
-    EXPECT_EQ(app_.threads.running_count(), 2u);
 
     ASSERT_TRUE(test::wait_until([&] { return app_.threads.running_count() == 0; }));
     sync();
-    // The new search's own worker ran to its end: its two pages close the list.
+    // The old search was stopped before the list was emptied: the list holds the new
+    // search's two pages alone, numbered from 1, and the old one asked for nothing more.
     const auto queries = engine.queries();
-    ASSERT_GE(queries.size(), 2u);
-    EXPECT_EQ(queries[queries.size() - 2].keyword, "new");
-    EXPECT_EQ(queries[queries.size() - 2].page, 1);
-    EXPECT_EQ(queries.back().keyword, "new");
-    EXPECT_EQ(queries.back().page, 2);
+    ASSERT_EQ(queries.size(), 3u);
+    EXPECT_EQ(queries[0].keyword, "old");
+    EXPECT_EQ(queries[1].keyword, "new");
+    EXPECT_EQ(queries[2].keyword, "new");
+    EXPECT_EQ(queries[2].page, 2);
     const QAbstractItemModel* model = get<ResultListView>(ControlId::FullResultList)->model();
-    ASSERT_GE(model->rowCount(), 4);
-    for (int k = 0; k < 4; ++k) {
-        const int row = model->rowCount() - 4 + k;
-        EXPECT_EQ(
-            model->index(row, 1).data().toString().toStdString(),
-            "new 资源合集 第" + std::to_string(k / 2 + 1) + "页第" + std::to_string(k % 2 + 1) + "个 分享")
+    ASSERT_EQ(model->rowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(model->index(row, 0).data().toString(), QString::number(row + 1));
+        EXPECT_EQ(model->index(row, 1).data().toString().toStdString(),
+                  "new 资源合集 第" + std::to_string(row / 2 + 1) + "页第" + std::to_string(row % 2 + 1) +
+                      "个 分享")
             << row;
     }
     EXPECT_EQ(get<QLabel>(ControlId::CountLabel)->text(), Q("资源数：%1").arg(model->rowCount()));
     EXPECT_TRUE(window_->control(ControlId::FilterBox)->isEnabled());
+    EXPECT_EQ(get<QLabel>(ControlId::NoticeLabel)->text(), Q("搜索完成：找到 4 条"));
+}
+
+TEST_F(MainWindowTest, EscInTheKeywordBoxStopsTheSearchAndTheStopButtonFollowsIt) {
+    standin::Config config;
+    config.results_per_page = 2;
+    config.delay_ms = 3000;
+    standin::Engine engine(config);
+    const int port = engine.start();
+    ASSERT_GT(port, 0);
+    test::SearchHostOverride host(port);
+
+    auto* stop = get<QToolButton>(ControlId::StopButton);
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(stop->geometry(), QRect(385, 8, 14, 22));  // between the keyword box and 搜一搜
+    get<QCheckBox>(ControlId::BaiduBox)->click();
+    get<QLineEdit>(ControlId::KeywordBox)->setText("abc");
+    get<QPushButton>(ControlId::SearchButton)->click();
+    ASSERT_TRUE(test::wait_until([&] { return !engine.queries().empty(); }));
+    sync();
+    EXPECT_TRUE(stop->isEnabled());
+
+    QElapsedTimer stopping;
+    stopping.start();
+    auto* keyword = get<QLineEdit>(ControlId::KeywordBox);
+    keyword->setFocus();
+    test::press_key(keyword, Qt::Key_Escape);
+    EXPECT_TRUE(app_.threads.wait_all_for(std::chrono::seconds(1)));
+    EXPECT_LT(stopping.elapsed(), 1000);
+    sync();
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(get<QLabel>(ControlId::NoticeLabel)->text(), Q("已停止：已找到 0 条"));
+    EXPECT_EQ(engine.queries().size(), 1u);
 }
 
 }  // namespace
