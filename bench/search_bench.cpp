@@ -150,8 +150,8 @@ Spent run_search(App& app, const WorkerRoutine& routine, ResultListModel* list =
     };
     QObject::connect(&check, &QTimer::timeout, try_to_end);
     std::atomic<Clock::rep> last_returned{0};
-    const WorkerRoutine counted = [&](App& a, Text parameter) {
-        routine(a, std::move(parameter));
+    const WorkerRoutine counted = [&](App& a, const SearchTarget& target) {
+        routine(a, target);
         if (workers_left.fetch_sub(1) == 1) {
             last_returned.store(Clock::now().time_since_epoch().count());
             QMetaObject::invokeMethod(&loop, try_to_end, Qt::QueuedConnection);
@@ -220,11 +220,10 @@ int main(int argc, char** argv) {
         bytes = 0;
         bare.push_back(bare_libcurl(host, bytes));
         counted = 0;
-        counting.push_back(run_search(app, [&counted](App& a, Text parameter) {
+        counting.push_back(run_search(app, [&counted](App& a, const SearchTarget& target) {
             CountingSearch receiver(counted);
             std::atomic<std::int32_t> counter{0};
-            search_worker({a.SearchLock, a.RowLock, counter, *a.report, receiver, receiver},
-                          std::move(parameter));
+            search_worker({a.SearchLock, a.RowLock, counter, *a.report, receiver, receiver}, target);
         }));
         if (round == 0) rss_before = status_kib("VmRSS:");
         listing.push_back(run_search(app, search_in_window, list, expected));

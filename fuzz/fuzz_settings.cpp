@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "search/search_worker.h"
+#include "search/search_target.h"
 #include "state/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(settings_file_path(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    const auto sites = split_text(load_other_sites(), ";");
-    for (const auto& site : sites) (void)make_worker_parameter(24, site);
+    (void)extra_site_targets(load_other_sites());
     return 0;
 }

@@ -79,26 +79,23 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
     std::atomic<int> workers_left_{0};
 };
 
-// Runs the window's worker for one parameter, telling the search when it ends.
-void run_worker(const std::shared_ptr<WindowSearch>& search, Text parameter) {
+// Runs the window's worker for one target, telling the search when it ends.
+void run_worker(const std::shared_ptr<WindowSearch>& search, const SearchTarget& target) {
     struct Ended {
         WindowSearch& search;
         ~Ended() { search.worker_ended(); }
     } ended{*search};
-    search_worker(search->context(), std::move(parameter));
+    search_worker(search->context(), target);
 }
 
 // The services ticked, in number order, then the extra sites when 其他 is ticked.
-std::vector<Text> ticked_targets(const App& app) {
-    std::vector<Text> targets;
+std::vector<SearchTarget> ticked_targets(const App& app) {
+    std::vector<SearchTarget> targets;
     for (int i = 1; i <= kServiceCount; ++i)
         if (app.ui.checked(app.ServiceTable[static_cast<std::size_t>(i)]))
-            targets.push_back(make_worker_parameter(i));
-    if (app.ui.checked(ControlId::OtherSitesBox)) {
-        const std::vector<Text> sites = split_text(app.OtherSites, ";");
-        for (std::size_t j = 1; j <= sites.size(); ++j)
-            targets.push_back(make_worker_parameter(kServiceCount + 1 + static_cast<int>(j), sites[j - 1]));
-    }
+            targets.push_back(service_target(i));
+    if (app.ui.checked(ControlId::OtherSitesBox))
+        for (SearchTarget& site : extra_site_targets(app.OtherSites)) targets.push_back(std::move(site));
     return targets;
 }
 
@@ -117,11 +114,11 @@ std::shared_ptr<WindowSearch> begin_search(App& app, SearchRequest request) {
 
 }  // namespace
 
-std::shared_ptr<const SearchReport> search_in_window(App& app, Text parameter) {
+std::shared_ptr<const SearchReport> search_in_window(App& app, const SearchTarget& target) {
     const auto search =
         std::make_shared<WindowSearch>(app, std::make_shared<Job>(app.threads), request_from_window(app));
     search->add_workers(1);
-    run_worker(search, std::move(parameter));
+    run_worker(search, target);
     return search->report();
 }
 
@@ -147,7 +144,7 @@ void start_search(App& app, const WorkerRoutine& routine) {
     SearchRequest request = request_from_window(app);
     request.targets = ticked_targets(app);
     if (request.targets.empty()) return;
-    const std::vector<Text> targets = request.targets;
+    const std::vector<SearchTarget> targets = request.targets;
     const std::shared_ptr<WindowSearch> search = begin_search(app, std::move(request));
     const std::shared_ptr<Job>& job = search->job();
     app.jobs.add(job);
@@ -158,20 +155,20 @@ void start_search(App& app, const WorkerRoutine& routine) {
 
     // A worker gets its own copy of the parameter and its turn at the search lock in start
     // order, so results come in the order of the boxes; the filter controls wait for its end.
-    for (const Text& parameter : targets) {
+    for (const SearchTarget& target : targets) {
         std::function<void()> work;
         if (routine)
-            work = [&app, routine, search, parameter] {
-                routine(app, parameter);
+            work = [&app, routine, search, target] {
+                routine(app, target);
                 search->worker_ended();
             };
         else
-            work = [search, parameter] { run_worker(search, parameter); };
+            work = [search, target] { run_worker(search, target); };
         const ThreadHandle thread = start_in_turn(app.threads, app.SearchLock, std::move(work));
         job->adopt(thread);
         if (!thread.valid()) search->worker_ended();  // could not be started: never runs
-        const int index = to_integer(split_text(parameter, ".N.*").front());
-        if (index >= 1 && index <= kServiceCount) app.WorkerThreads[static_cast<std::size_t>(index)] = thread;
+        if (target.kind == SearchTarget::Kind::Service && is_service_number(target.index))
+            app.WorkerThreads[static_cast<std::size_t>(target.index)] = thread;
     }
 }
 

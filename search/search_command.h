@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "search/search_target.h"
 #include "state/app_state.h"
 
 namespace tolvani {
@@ -18,12 +19,12 @@ namespace tolvani {
 struct SearchRequest {
     Text keyword;  // GBK
     int pages = 0;
-    std::vector<Text> targets;  // worker parameters, in the order of the boxes
+    std::vector<SearchTarget> targets;  // in the order of the boxes, then the extra sites
 };
 
-// What each started worker thread runs with its parameter, in place of the window's
-// worker (for tests).
-using WorkerRoutine = std::function<void(App&, Text)>;
+// What each started worker thread runs with its target, in place of the window's worker
+// (for tests).
+using WorkerRoutine = std::function<void(App&, const SearchTarget&)>;
 
 // "搜一搜" and Enter in the keyword box. Returns at once; the workers search one after another.
 void start_search(App& app);
@@ -37,7 +38,7 @@ bool stop_search(App& app);
 // the window's current one (any thread may call it): the keyword and page count as the
 // boxes hold them now, each result appended to FullResultList, numbered from 1, and
 // counted in CountLabel, the notice kept up to date. Returns what it met.
-std::shared_ptr<const SearchReport> search_in_window(App& app, Text parameter);
+std::shared_ptr<const SearchReport> search_in_window(App& app, const SearchTarget& target);
 
 // AllServicesBox was clicked: every service box and OtherSitesBox take its ticked state.
 void select_all_services(App& app);

@@ -7,6 +7,7 @@
 
 #include "base/interruptible_lock.h"
 #include "base/text.h"
+#include "search/search_target.h"
 #include "state/result.h"
 #include "state/search_report.h"
 
@@ -41,16 +42,12 @@ struct SearchContext {
     ResultReceiver& receiver;
 };
 
-// Searches the target the parameter names (see make_worker_parameter): waits for the
+// Searches the target: waits for the
 // lock, then fetches its result pages one by one and reads each as it comes. The lock
 // passes to the next target once the last page has arrived; the rows are handed on once
 // the targets before have handed on theirs. Runs on a thread of its own and ends
 // promptly when that thread is asked to stop.
-void search_worker(const SearchContext& context, Text parameter);
-
-// The text that tells one worker what to search: the index, ".N.*", then the site.
-// Index 1..22 names a service; 24 and up an extra site.
-Text make_worker_parameter(int index, std::string_view site = {});
+void search_worker(const SearchContext& context, const SearchTarget& target);
 
 // The search engine's query for one page of a host's results.
 Text query_url(std::string_view host, std::string_view keyword, int page);

@@ -120,14 +120,8 @@ void wait_for_threads(ThreadGroup& threads, const std::function<void()>& every_t
 }
 
 std::string describe(const TargetReport& t) {
-    const std::string name =
-        t.index >= 1 && t.index <= kServiceCount ? std::string(service_host(t.index)) : gbk_to_utf8(t.host);
+    const std::string name = gbk_to_utf8(t.host);  // a service's share host, or the site
     return name + ": page " + std::to_string(t.pages) + ", " + std::to_string(t.rows) + " results so far";
-}
-
-std::string target_json_name(const TargetReport& t) {
-    return t.index >= 1 && t.index <= kServiceCount ? std::string(service_host(t.index))
-                                                    : gbk_to_utf8(t.host);
 }
 
 std::string_view end_code(SearchEnd end) {
@@ -153,7 +147,7 @@ std::string summary_json(const SearchOutcome& outcome, const std::vector<TargetR
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const TargetReport& t = targets[i];
         if (i > 0) out += ",";
-        out += "{\"index\":" + std::to_string(t.index) + ",\"host\":" + json_string(target_json_name(t)) +
+        out += "{\"index\":" + std::to_string(t.index) + ",\"host\":" + json_string(gbk_to_utf8(t.host)) +
                ",\"pages\":" + std::to_string(t.pages) + ",\"results\":" + std::to_string(t.rows) +
                ",\"failed_pages\":" + std::to_string(t.failed_pages) +
                ",\"reason\":" + json_string(problem_code(t.first_problem, t.first_http_status)) + "}";
@@ -301,13 +295,14 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
 
     // Services in number order, then the sites; the workers take the lock in that order.
     ThreadGroup threads;  // declared last: stopped and joined before what the workers use
-    const auto start = [&](Text parameter) {
+    const auto start = [&](SearchTarget target) {
         start_in_turn(threads, search_lock,
-                      [&context, parameter = std::move(parameter)] { search_worker(context, parameter); });
+                      [&context, target = std::move(target)] { search_worker(context, target); });
     };
-    for (int index : options.services) start(make_worker_parameter(index));
+    for (int index : options.services) start(service_target(index));
+    // The sites take the numbers an extra site of the window would (24 and up).
     for (std::size_t j = 0; j < options.sites.size(); ++j)
-        start(make_worker_parameter(kServiceCount + 2 + static_cast<int>(j), utf8_to_gbk(options.sites[j])));
+        start(extra_site_target(static_cast<int>(j) + 1, utf8_to_gbk(options.sites[j])));
     wait_for_threads(threads, [&printing] { printing.write_waiting_rows(); });
     shut_down(threads);
     printing.flush();  // the rows not written yet, a page's that a stop cut short included

@@ -67,8 +67,8 @@ TEST(ConcurrentChecks, TwoChecksAndASearchRunSideBySide) {
         app.ui.delete_all_rows(ControlId::FullResultList);
         app.ui.set_text(ControlId::KeywordBox, "xyz");
         check_all_links(app);
-        for (const char* parameter : {"2.N.*", "3.N.*", "4.N.*"})
-            app.threads.start([&app, parameter] { search_in_window(app, parameter); });
+        for (int service : {2, 3, 4})
+            app.threads.start([&app, service] { search_in_window(app, service_target(service)); });
         check_all_links(app);
         app.threads.wait_all();
 

@@ -17,6 +17,14 @@ namespace {
 
 using test::G;
 
+// A target written as the worker parameters of old were: the index, ".N.*", then the
+// site; compact to compare, and the index and host are what a target is.
+Text parameter_text(const SearchTarget& target) {
+    Text text = std::to_string(target.index) + ".N.*";
+    if (target.kind == SearchTarget::Kind::ExtraSite) text += target.host;
+    return text;
+}
+
 class SearchCommandTest : public ::testing::Test {
   protected:
     SearchCommandTest() { fill_service_table(app_.ServiceTable); }
@@ -25,9 +33,9 @@ class SearchCommandTest : public ::testing::Test {
     // they were started in.
     std::vector<Text> run(std::string_view keyword) {
         app_.ui.set_text(ControlId::KeywordBox, keyword);
-        start_search(app_, [this](App& app, Text parameter) {
+        start_search(app_, [this](App& app, const SearchTarget& target) {
             std::lock_guard lock(mutex_);
-            seen_.push_back({parameter, app.ui.disabled(ControlId::StopButton),
+            seen_.push_back({parameter_text(target), app.ui.disabled(ControlId::StopButton),
                              app.ui.disabled(ControlId::FilterBox), app.ui.visible(ControlId::FilterButton)});
         });
         app_.threads.wait_all();
@@ -133,9 +141,9 @@ class NumberedRoutine final {
     NumberedRoutine(const NumberedRoutine& other) : shared_(other.shared_), number_(++shared_->copies) {}
     NumberedRoutine& operator=(const NumberedRoutine&) = delete;
 
-    void operator()(App&, Text parameter) const {
+    void operator()(App&, const SearchTarget& target) const {
         std::lock_guard lock(shared_->mutex);
-        shared_->runs.emplace_back(number_, std::move(parameter));
+        shared_->runs.emplace_back(number_, parameter_text(target));
     }
 
   private:
@@ -163,6 +171,22 @@ TEST_F(SearchCommandTest, ServicesStartInNumberOrderThenTheExtraSites) {
         started.push_back(shared->runs[i].second);
     }
     EXPECT_EQ(started, (std::vector<Text>{"2.N.*", "5.N.*", "12.N.*", "22.N.*", "24.N.*x", "25.N.*y"}));
+}
+
+TEST(SearchTargets, ServicesAndSitesCarryTheirHostAndCaption) {
+    const SearchTarget baidu = service_target(1);
+    EXPECT_EQ(baidu.kind, SearchTarget::Kind::Service);
+    EXPECT_EQ(baidu.host, service_host(1));
+    EXPECT_EQ(baidu.caption, G("百度网盘"));
+    const std::vector<SearchTarget> sites = extra_site_targets("a.example;;" + G("网盘.cn"));
+    ASSERT_EQ(sites.size(), 3u);
+    EXPECT_EQ(sites[0].kind, SearchTarget::Kind::ExtraSite);
+    EXPECT_EQ(sites[0].index, 24);
+    EXPECT_EQ(sites[1].index, 25);
+    EXPECT_EQ(sites[1].host, "");
+    EXPECT_EQ(sites[2].host, G("网盘.cn"));
+    EXPECT_EQ(sites[2].caption, sites[2].host);
+    EXPECT_EQ(service_target(23).host, "");  // outside the table: no host
 }
 
 // Every box takes the ticked state of AllServicesBox, whatever state it was in before.

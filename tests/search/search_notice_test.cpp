@@ -112,7 +112,7 @@ TEST(SearchNotice, FinalUrlOfAVerificationRedirectIsRecognised) {
     App app(&desktop);
     app.ui.set_text(ControlId::KeywordBox, "abc");
     app.ui.set_text(ControlId::PageCountBox, "1");
-    const auto report = search_in_window(app, "1.N.*");
+    const auto report = search_in_window(app, service_target(1));
     EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), G("搜索失败：需要验证，请稍后再搜"));
     ASSERT_EQ(report->targets().size(), 1u);
     EXPECT_EQ(report->targets()[0].verification_pages, 1);

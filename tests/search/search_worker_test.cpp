@@ -37,10 +37,10 @@ class SearchWorkerTest : public ::testing::Test {
     }
 
     std::shared_ptr<const SearchReport> search(std::string_view keyword, std::string_view pages,
-                                               std::string_view parameter) {
+                                               const SearchTarget& target) {
         app_.ui.set_text(ControlId::KeywordBox, keyword);
         app_.ui.set_text(ControlId::PageCountBox, pages);
-        return search_in_window(app_, Text(parameter));
+        return search_in_window(app_, target);
     }
 
     std::vector<std::string> targets() const {
@@ -77,9 +77,9 @@ class SearchWorkerTest : public ::testing::Test {
 };
 
 TEST_F(SearchWorkerTest, BuildsTheQueryUrlByteForByte) {
-    search("abc", "1", "1.N.*");
-    search("abc", "1", "24.N.*");
-    search(G("网盘 x_y"), "1", "25.N.*my.site");
+    search("abc", "1", service_target(1));
+    search("abc", "1", extra_site_target(1, ""));
+    search(G("网盘 x_y"), "1", extra_site_target(2, "my.site"));
     EXPECT_EQ(targets(),
               (std::vector<std::string>{
                   prefix() + "pan.baidu.com+abc&ie=utf8&cid=&page=1&w=01029901&dr=1",
@@ -98,14 +98,14 @@ TEST_F(SearchWorkerTest, PageCountIsReadAsANumberCutTowardZero) {
         SCOPED_TRACE(c.pages);
         engine_.clear_queries();
         dirty_end_state();
-        search("abc", c.pages, "3.N.*");
+        search("abc", c.pages, service_target(3));
         EXPECT_EQ(engine_.queries().size(), c.queries);
         expect_end_state(app_.ui.row_count(ControlId::FullResultList));
     }
 }
 
 TEST_F(SearchWorkerTest, FillsRowsInPageOrderWithRunningNumbers) {
-    search("abc", "2", "9.N.*");
+    search("abc", "2", service_target(9));
     const int per_page = standin::Config{}.results_per_page;
     ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 2 * per_page);
     for (int row = 0; row < 2 * per_page; ++row) {
@@ -148,7 +148,7 @@ TEST_F(SearchWorkerTest, KeywordIsReadForEveryPageAndThePageCountOnceTheLockIsTa
     const SearchContext context{lock, row_lock, counter, report, inputs, inputs};
     ASSERT_TRUE(lock.try_acquire());
     ThreadGroup group;
-    group.start([&] { search_worker(context, make_worker_parameter(7)); });
+    group.start([&] { search_worker(context, service_target(7)); });
 
     // While the worker waits for its turn it reads nothing; the page count set meanwhile counts.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -194,7 +194,7 @@ class OddPagesTest : public SearchWorkerTest {
 };
 
 TEST_F(OddPagesTest, CleansTitlesAndRewritesShareLinks) {
-    search("clean", "1", "4.N.*");
+    search("clean", "1", service_target(4));
     ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 6);
     EXPECT_EQ(cell(0, ResultColumn::Title), "abc x");
     EXPECT_EQ(cell(0, ResultColumn::Link), "http://h/a?a=1&b=2");
@@ -215,7 +215,7 @@ TEST_F(OddPagesTest, CountLabelStepsWithEveryRow) {
         const Text label = app_.ui.text(ControlId::CountLabel);
         if (!label.empty() && (labels.empty() || labels.back() != label)) labels.push_back(label);
     });
-    search("count", "2", "5.N.*");
+    search("count", "2", service_target(5));
     app_.ui.set_change_listener(nullptr);
     std::vector<Text> expected;
     for (int i = 1; i <= 5; ++i) expected.push_back(G("资源数：") + std::to_string(i));
@@ -311,8 +311,8 @@ TEST_F(SearchWorkerTest, TheNextTargetIsAskedForWhileRowsAreHandedOnAndItsRowsCo
     SearchReport report;
     const SearchContext context{lock, row_lock, counter, report, watcher, watcher};
     ThreadGroup group;
-    for (const char* parameter : {"1.N.*", "2.N.*"})
-        start_in_turn(group, lock, [&context, parameter] { search_worker(context, parameter); });
+    for (const SearchTarget& target : {service_target(1), service_target(2)})
+        start_in_turn(group, lock, [&context, target] { search_worker(context, target); });
     group.wait_all();
 
     EXPECT_TRUE(watcher.asked_while_handing_on);
@@ -356,7 +356,7 @@ class TimeOutTest : public SearchWorkerTest {
 };
 
 TEST_F(TimeOutTest, APageThatTimesOutGivesNoRowsAndTheNextPageIsStillFetched) {
-    const auto report = search("abc", "2", "1.N.*");
+    const auto report = search("abc", "2", service_target(1));
     ASSERT_EQ(engine_.queries().size(), 2u);
     EXPECT_EQ(engine_.queries()[1].page, 2);
     ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 2);
