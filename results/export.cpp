@@ -14,8 +14,8 @@ constexpr std::string_view kGap = "      ";  // six spaces between title and lin
 constexpr std::string_view kEntryEnd = "\r\n\r\n";
 
 // The keyword is whatever the user typed: anything a file name cannot hold becomes "_",
-// so the export always lands in the run directory itself. Done on the UTF-8 form, where
-// an ASCII byte is always a character of its own.
+// so the export always lands in the run directory itself, and a leading "." too. Done on the UTF-8 form,
+// where an ASCII byte is always a character of its own.
 std::string file_name_part(std::string_view utf8_keyword) {
     std::string name(utf8_keyword);
     for (char& c : name) {
@@ -23,6 +23,9 @@ std::string file_name_part(std::string_view utf8_keyword) {
         if (byte < 0x20 || byte == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
             c = '_';
     }
+    // A name beginning with "." is hidden by file managers and ls: the export would seem
+    // not to exist in the folder that opens.
+    if (!name.empty() && name.front() == '.') name.front() = '_';
     return name;
 }
 

@@ -80,7 +80,8 @@ TEST_F(ExportTest, KeywordsCannotLeaveTheRunDirectory) {
     };
     const Case cases[] = {
         {"", "_导出.txt"},
-        {"../../etc/x", ".._.._etc_x_导出.txt"},
+        {"../../etc/x", "_._.._etc_x_导出.txt"},
+        {".hidden", "_hidden_导出.txt"},  // a leading dot would hide the file
         {"a\\b:c*d?e\"f<g>h|i\tj", "a_b_c_d_e_f_g_h_i_j_导出.txt"},
         {G("/电影 2024/"), "_电影 2024__导出.txt"},
         {G("億|"), "億__导出.txt"},  // the second byte of 億 is 0x5C, a backslash on its own

@@ -137,3 +137,31 @@ TEST(ResultPageCleaning, AmpersandsGoAsOneReplacePassWouldTakeThem) {
 
 }  // namespace
 }  // namespace tolvani
+
+namespace tolvani {
+namespace {
+
+// What a title keeps of characters GBK cannot hold, as the README and the manual say:
+// invisible formatting characters go, every other one becomes "?".
+TEST(ResultPageTitles, CharactersOutsideGbkAreDroppedWhenInvisibleElseQuestionMarks) {
+    const Case cases[] = {
+        {"a\u200Bb", "ab"},                        // zero-width space
+        {"\uFEFFab", "ab"},                        // byte-order mark
+        {"so\u00ADft", "soft"},                    // soft hyphen
+        {"x\u200Dy\uFE0F", "xy"},                  // zero-width joiner, variation selector
+        {"a\U0001F600b", "a?b"},                   // beyond the BMP
+        {"\uD55C\uAE00 ok", "?? ok"},              // Hangul: visible, not in GBK
+        {"网盘 \u00E9", G("网盘 ") + "\xA8\xA6"},  // é is in GBK
+    };
+    ResultPageReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        const std::string page = "<a sogou_preview_title=\"" + c.in + "\" sogou_preview_link=\"http://h/1\">";
+        const std::vector<FoundResult> found = reader.read(page);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].title, c.out);
+    }
+}
+
+}  // namespace
+}  // namespace tolvani
