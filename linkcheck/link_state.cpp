@@ -110,25 +110,46 @@ bool page_says_gone(std::string_view page, PageEncoding encoding) {
     return says_gone(encoding) || says_gone(other(encoding));
 }
 
-std::optional<DeclaredEncoding> probe_encoding(std::string_view url) {
-    const Text page = remove_spaces(bytes_to_text(fetch_page(url)));
-    if (stop_requested()) return std::nullopt;
-    const Text segment = text_between(page, "charset", "<title", std::nullopt, Case::Sensitive);
+DeclaredEncoding declared_encoding(std::string_view page) {
+    const Text segment =
+        text_between(remove_spaces(bytes_to_text(page)), "charset", "<title", std::nullopt, Case::Sensitive);
     if (find_text(segment, "utf-8") > 0) return DeclaredEncoding::Utf8;
     if (find_text(segment, "gb2312") > 0) return DeclaredEncoding::Gbk;
     return DeclaredEncoding::Neither;
 }
 
-LinkVerdict link_state(std::string_view url, PageEncoding encoding) {
-    LinkVerdict verdict;
+std::optional<FetchedLink> fetch_link(std::string_view url) {
+    FetchedLink fetched;
     if (trim(url).empty()) {
+        fetched.blank = true;
+        return fetched;
+    }
+    FetchOptions options;
+    options.outcome = &fetched.outcome;
+    fetched.body = fetch_page(url, options);
+    if (fetched.outcome.stopped || stop_requested()) return std::nullopt;
+    return fetched;
+}
+
+std::optional<DeclaredEncoding> probe_encoding(std::string_view url) {
+    const std::optional<FetchedLink> fetched = fetch_link(url);
+    if (!fetched) return std::nullopt;
+    return declared_encoding(fetched->body);
+}
+
+LinkVerdict link_state(std::string_view url, PageEncoding encoding) {
+    const std::optional<FetchedLink> fetched = fetch_link(url);
+    return fetched ? judge_link(*fetched, encoding) : LinkVerdict{};
+}
+
+LinkVerdict judge_link(const FetchedLink& fetched, PageEncoding encoding) {
+    LinkVerdict verdict;
+    if (fetched.blank) {
         verdict.reason = LinkReason::EmptyLink;
         return verdict;
     }
-    FetchOutcome outcome;
-    FetchOptions options;
-    options.outcome = &outcome;
-    const Bytes body = fetch_page(url, options);
+    const FetchOutcome& outcome = fetched.outcome;
+    const Bytes& body = fetched.body;
     verdict.http_status = outcome.http_status;
     if (outcome.timed_out) {
         verdict.reason = LinkReason::TimedOut;

@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "state/result.h"
+#include "web/fetch_page.h"
 
 namespace tolvani {
 
@@ -17,8 +18,23 @@ enum class PageEncoding { Gbk, Utf8 };
 // What a probed page declares between "charset" and "<title" (case matched).
 enum class DeclaredEncoding { Utf8, Gbk, Neither };
 
+// What a page declares between "charset" and "<title" (spaces removed first).
+DeclaredEncoding declared_encoding(std::string_view page);
+
+// A link's page as it was fetched, to be judged afterwards: the probe fetches the first
+// link's page once, learns the code page from it and judges it as that link's page too.
+struct FetchedLink {
+    bool blank = false;  // the link is empty: nothing was fetched
+    Bytes body;          // as fetch_page returns it
+    FetchOutcome outcome;
+};
+
+// Fetches url's page; nullopt when the calling thread was asked to stop, so a page cut
+// short is never judged.
+std::optional<FetchedLink> fetch_link(std::string_view url);
+
 // Fetches url's page and reads its declaration; nullopt when the calling thread was asked
-// to stop, so a page cut short is never judged.
+// to stop.
 std::optional<DeclaredEncoding> probe_encoding(std::string_view url);
 
 // Why a check came to its state.
@@ -47,9 +63,12 @@ struct LinkVerdict {
 // URL-encoded text in the given code page and then in the other one.
 bool page_says_gone(std::string_view page, PageEncoding encoding);
 
-// Fetches url and judges it. The title is looked for "链接不存在" with the page read as
+// Judges a fetched page. The title is looked for "链接不存在" with the page read as
 // URL-encoded text in the given code page, and then in the other one, so a dead page is
 // found whichever code page it is written in.
+LinkVerdict judge_link(const FetchedLink& fetched, PageEncoding encoding);
+
+// fetch_link, then judge_link; Unknown (reason Failed) when the fetch was stopped.
 LinkVerdict link_state(std::string_view url, PageEncoding encoding);
 
 // A short machine-readable reason: "ok", "title", "http-404", "http-503", "empty",

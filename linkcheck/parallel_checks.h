@@ -1,27 +1,45 @@
 #pragma once
-// Checks many links at once for the command line: up to `jobs` at a time, never more than
-// two at a time on one host, each result handed over in input order as soon as it and
-// every earlier one are done.
+// Checks many links at once: up to `jobs` at a time, never more than kPerHostLimit at a
+// time on one host, and each distinct link only once. The command line hands the verdicts
+// on in input order; the window marks each row as its link finishes.
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/threads.h"
 #include "linkcheck/link_state.h"
 
-namespace tolvani::cli {
+namespace tolvani {
 
 inline constexpr int kPerHostLimit = 2;
 
 // The host part of a link, lower case ("" when there is none).
 std::string link_host(std::string_view url);
 
-// Starts the checks on threads of `threads` and returns at once. check judges one link;
-// deliver is called, one call at a time, with each index and verdict in input order.
-// A stop of the group ends the waits promptly; links not yet checked are not delivered.
-void start_parallel_checks(ThreadGroup& threads, const std::vector<std::string>& urls, int jobs,
-                           std::function<LinkVerdict(const std::string& url)> check,
-                           std::function<void(std::size_t index, const LinkVerdict& verdict)> deliver);
+enum class VerdictOrder {
+    InputOrder,  // each verdict once it and every earlier one are done
+    AsFinished,  // each verdict as soon as its link is done
+};
 
-}  // namespace tolvani::cli
+// Starts one more checking thread (on a ThreadGroup, or as part of a Job); an empty handle
+// when none could be started.
+using StartThread = std::function<ThreadHandle(std::function<void()> routine)>;
+// Judges one link (it is called once for each distinct link).
+using CheckLink = std::function<LinkVerdict(const std::string& url)>;
+// Receives the verdict of urls[index]; calls never overlap. Links that occur more than
+// once are checked once and handed over at every index they occur at.
+using TakeVerdict = std::function<void(std::size_t index, const LinkVerdict& verdict)>;
+
+// Checks urls on the calling thread and on up to jobs - 1 threads started through start,
+// and returns once every one of those threads has ended: when every verdict is handed over,
+// or early when the calling thread or one of the others was asked to stop (a verdict whose
+// check the stop cut short is not handed over). The stop must reach every thread of the
+// run, as it does when they share a ThreadGroup or a Job. True when every verdict was handed
+// over.
+bool run_parallel_checks(const StartThread& start, const std::vector<std::string>& urls, int jobs,
+                         VerdictOrder order, const CheckLink& check, const TakeVerdict& take);
+
+}  // namespace tolvani

@@ -1,6 +1,7 @@
 // "验证地址" and "全部验证": which list and rows are checked and where the marks land.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/lifecycle.h"
@@ -47,7 +48,7 @@ TEST_F(CheckLinksTest, Utf8DeadPageIsFoundAfterAGbkProbe) {
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"1", "2"}));
 }
 
-TEST_F(CheckLinksTest, AllLinksOverwriteEarlierMarksInOrder) {
+TEST_F(CheckLinksTest, AllLinksOverwriteEarlierMarks) {
     add_row(ControlId::FullResultList,
             server.add("/gone", page_bytes("<meta charset=gb2312><title>链接不存在</title>", true)), "1");
     add_row(ControlId::FullResultList, server.add("/alive", page_bytes("<title>分享</title>", true)), "2");
@@ -61,7 +62,12 @@ TEST_F(CheckLinksTest, AllLinksOverwriteEarlierMarksInOrder) {
     EXPECT_EQ(notes, (Texts{G("链接不存在"), G("页面正常"), G("空链接"), "HTTP 404"}));
     // No box: a one-line summary stands in place of the usage hint.
     EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), G("验证完成：存在 1，失效 2，无法验证 1"));
-    EXPECT_EQ(server.requests(), (Paths{"/gone", "/gone", "/alive", "/missing"}));
+    // The probe's page is the first row's: it is not fetched again.
+    Paths requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front(), "/gone");
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(requests, (Paths{"/alive", "/gone", "/missing"}));
     EXPECT_TRUE(desktop.messages().empty());
 }
 
@@ -73,7 +79,11 @@ TEST_F(CheckLinksTest, AllLinksInTheFilteredViewCheckTheFilteredListAndProbeTheF
     show_filtered_view();
     check_all_links(app);
     ASSERT_TRUE(wait_for_threads());
-    EXPECT_EQ(server.requests(), (Paths{"/full", "/f1", "/f2"}));
+    Paths requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests.front(), "/full");  // the probe first, then the filtered rows in any order
+    std::sort(requests.begin() + 1, requests.end());
+    EXPECT_EQ(requests, (Paths{"/full", "/f1", "/f2"}));
     EXPECT_EQ(column(ControlId::FilteredResultList, ResultColumn::LinkState), (Texts{"2", "1"}));
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"", ""}));
 }
@@ -94,7 +104,7 @@ TEST_F(CheckLinksTest, MovingTheSelectionDuringACheckDoesNotMoveTheMark) {
 }
 
 // Closing while every row's page is still loading: the check ends without waiting for the
-// page, and the fetch it abandoned never turns into a mark.
+// pages (two at a time on the one host), and the fetches it abandoned never turn into marks.
 class CloseDuringCheckTest : public LinkCheckTest {
   protected:
     void fill_slow_rows() {
@@ -107,14 +117,16 @@ class CloseDuringCheckTest : public LinkCheckTest {
 TEST_F(CloseDuringCheckTest, WindowDestroyedStopsTheCheck) {
     fill_slow_rows();
     check_all_links(app);
-    ASSERT_TRUE(server.wait_for_held_request());
+    ASSERT_TRUE(wait_until([&] { return server.waiting() == 2; }));
     on_main_window_destroyed(app);
-    EXPECT_EQ(server.waiting(), 1);  // the page was never answered
+    EXPECT_EQ(server.waiting(), 2);  // the pages were never answered
     EXPECT_EQ(app.threads.running_count(), 0u);
     Texts marks(41, "");
-    marks[0] = "1";  // the probe's own row, checked before the slow ones
+    marks[0] = "1";  // the probe's own row, judged from the probe's page
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), marks);
-    EXPECT_EQ(server.requests(), (Paths{"/probe", "/probe", "/slow0"}));
+    Paths requests = server.requests();
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(requests, (Paths{"/probe", "/slow0", "/slow1"}));
 }
 
 TEST_F(CloseDuringCheckTest, AppDestroyedStopsTheCheck) {
@@ -128,10 +140,12 @@ TEST_F(CloseDuringCheckTest, AppDestroyedStopsTheCheck) {
                                 server.add("/slow" + std::to_string(i), kUtf8Gone, true));
     }
     check_all_links(*owned);
-    ASSERT_TRUE(server.wait_for_held_request());
+    ASSERT_TRUE(wait_until([&] { return server.waiting() == 2; }));
     owned.reset();
-    EXPECT_EQ(server.waiting(), 1);
-    EXPECT_EQ(server.requests(), (Paths{"/probe", "/probe", "/slow0"}));
+    EXPECT_EQ(server.waiting(), 2);
+    Paths requests = server.requests();
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(requests, (Paths{"/probe", "/slow0", "/slow1"}));
 }
 
 }  // namespace

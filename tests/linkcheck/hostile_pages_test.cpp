@@ -67,7 +67,7 @@ TEST_F(HostilePagesTest, EveryRowGetsTheDefinedMark) {
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), expected);
     EXPECT_EQ(app.LinkPageUtf8.load(), 1);
     EXPECT_TRUE(desktop.messages().empty());
-    EXPECT_EQ(server.requests().size(), std::size(cases) + 1);  // the probe and every row, once
+    EXPECT_EQ(server.requests().size(), std::size(cases));  // every row once, the probe's page the first's
 }
 
 }  // namespace

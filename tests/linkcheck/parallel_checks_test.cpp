@@ -1,14 +1,17 @@
-#include "app/cli/parallel_checks.h"
+// The scheduler of checks side by side: how many at once, on one host, in which order the
+// verdicts come, links given twice, and a stop.
+#include "linkcheck/parallel_checks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
 #include <thread>
 
-namespace tolvani::cli {
+namespace tolvani {
 namespace {
 
 TEST(LinkHost, TakesTheHostPartInLowerCase) {
@@ -25,68 +28,106 @@ TEST(LinkHost, TakesTheHostPartInLowerCase) {
     for (const auto& c : cases) EXPECT_EQ(link_host(c.url), c.host) << c.url;
 }
 
-// Twelve links on three hosts, checked four at a time: never more than two at once on a
-// host, never more than four in all, and every result handed over in input order.
-TEST(ParallelChecks, LimitsEachHostAndDeliversInInputOrder) {
+StartThread on(ThreadGroup& threads) {
+    return [&threads](std::function<void()> routine) { return threads.start(std::move(routine)); };
+}
+
+// Records how many checks run at once, in all and on each host; later links finish first.
+class Recorder {
+  public:
+    LinkVerdict check(const std::string& url) {
+        const std::string host = link_host(url);
+        {
+            std::lock_guard lock(mutex_);
+            ++checked_[url];
+            most_on_host_[host] = std::max(most_on_host_[host], ++running_[host]);
+            most_all_ = std::max(most_all_, ++running_all_);
+        }
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(40 - 3 * std::stoi(url.substr(url.rfind('/') + 1))));
+        {
+            std::lock_guard lock(mutex_);
+            --running_[host];
+            --running_all_;
+        }
+        LinkVerdict verdict;
+        verdict.state = LinkState::Exists;
+        verdict.http_status = std::stoi(url.substr(url.rfind('/') + 1));  // tells the verdicts apart
+        return verdict;
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, int> checked_, running_, most_on_host_;
+    int running_all_ = 0, most_all_ = 0;
+};
+
+// Twelve links on three hosts, the sixth given again at the end, checked four at a time:
+// never more than two at once on a host, never more than four in all, each distinct link
+// checked once, and every index handed its own link's verdict once: in input order, or as
+// the checks finish (then not in input order, since later links finish first).
+TEST(ParallelChecks, LimitsEachHostChecksEachLinkOnceAndHandsOverInEitherOrder) {
     std::vector<std::string> urls;
     for (int i = 0; i < 12; ++i)
         urls.push_back("http://h" + std::to_string(i % 3) + ".example/" + std::to_string(i));
+    urls.push_back(urls[5]);
 
-    std::mutex mutex;
-    std::map<std::string, int> running, most_on_host;
-    int running_all = 0, most_all = 0;
-    std::vector<std::size_t> delivered;
-    ThreadGroup threads;
-    start_parallel_checks(
-        threads, urls, 4,
-        [&](const std::string& url) {
-            const std::string host = link_host(url);
-            {
-                std::lock_guard lock(mutex);
-                most_on_host[host] = std::max(most_on_host[host], ++running[host]);
-                most_all = std::max(most_all, ++running_all);
-            }
-            // Later links finish first, so delivery order is not finishing order.
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(40 - 3 * std::stoi(url.substr(url.rfind('/') + 1))));
-            {
-                std::lock_guard lock(mutex);
-                --running[host];
-                --running_all;
-            }
-            LinkVerdict verdict;
-            verdict.state = LinkState::Exists;
-            return verdict;
-        },
-        [&](std::size_t index, const LinkVerdict&) { delivered.push_back(index); });
-    threads.wait_all();
+    for (const VerdictOrder order : {VerdictOrder::InputOrder, VerdictOrder::AsFinished}) {
+        SCOPED_TRACE(order == VerdictOrder::InputOrder ? "input order" : "as finished");
+        Recorder recorder;
+        std::vector<std::pair<std::size_t, int>> handed;  // index, the verdict's tag
+        ThreadGroup threads;
+        const bool whole = run_parallel_checks(
+            on(threads), urls, 4, order, [&](const std::string& url) { return recorder.check(url); },
+            [&](std::size_t index, const LinkVerdict& verdict) {
+                handed.emplace_back(index, verdict.http_status);
+            });
+        threads.wait_all();
 
-    std::vector<std::size_t> in_order(urls.size());
-    for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = i;
-    EXPECT_EQ(delivered, in_order);
-    for (const auto& [host, most] : most_on_host) EXPECT_LE(most, kPerHostLimit) << host;
-    EXPECT_LE(most_all, 4);
-    EXPECT_GE(most_all, 2);  // the checks did run side by side
+        EXPECT_TRUE(whole);
+        ASSERT_EQ(handed.size(), urls.size());
+        std::vector<std::size_t> indexes;
+        for (const auto& [index, tag] : handed) {
+            EXPECT_EQ(tag, std::stoi(urls[index].substr(urls[index].rfind('/') + 1))) << index;
+            indexes.push_back(index);
+        }
+        std::vector<std::size_t> sorted = indexes;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());  // each index once
+        EXPECT_EQ(indexes == sorted, order == VerdictOrder::InputOrder);
+        EXPECT_EQ(recorder.checked_.size(), 12u);
+        for (const auto& [url, times] : recorder.checked_) EXPECT_EQ(times, 1) << url;
+        for (const auto& [host, most] : recorder.most_on_host_) EXPECT_LE(most, kPerHostLimit) << host;
+        EXPECT_LE(recorder.most_all_, 4);
+        EXPECT_GE(recorder.most_all_, 3);  // the checks did run side by side, beyond one host's two
+    }
 }
 
-TEST(ParallelChecks, AStopEndsTheWaitsWithoutDeliveringTheRest) {
-    const std::vector<std::string> urls(6, "http://one.example/x");  // one host: two at a time
+TEST(ParallelChecks, AStopEndsTheWaitsWithoutHandingOverTheRest) {
+    const std::vector<std::string> urls = {"http://one.example/1", "http://one.example/2",
+                                           "http://one.example/3",
+                                           "http://one.example/4"};  // one host: two at a time
     std::atomic<int> started{0};
-    std::vector<std::size_t> delivered;
+    std::atomic<bool> whole{true};
+    std::vector<std::size_t> handed;
     ThreadGroup threads;
-    start_parallel_checks(
-        threads, urls, 6,
-        [&](const std::string&) {
-            ++started;
-            interruptible_sleep(std::chrono::seconds(30));
-            return LinkVerdict{};
-        },
-        [&](std::size_t index, const LinkVerdict&) { delivered.push_back(index); });
+    threads.start([&] {
+        whole = run_parallel_checks(
+            on(threads), urls, 4, VerdictOrder::AsFinished,
+            [&](const std::string&) {
+                ++started;
+                interruptible_sleep(std::chrono::seconds(30));
+                return LinkVerdict{};
+            },
+            [&](std::size_t index, const LinkVerdict&) { handed.push_back(index); });
+    });
     while (started.load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    threads.stop_and_join();  // returns promptly: the sleeps and the waits for the host honour the stop
+    const auto asked = std::chrono::steady_clock::now();
+    threads.stop_and_join();  // the sleeps and the waits for the host honour the stop
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
     EXPECT_EQ(started.load(), 2);
-    EXPECT_TRUE(delivered.empty());
+    EXPECT_TRUE(handed.empty());
+    EXPECT_FALSE(whole.load());
 }
 
 }  // namespace
-}  // namespace tolvani::cli
+}  // namespace tolvani
