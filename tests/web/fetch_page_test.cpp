@@ -6,6 +6,7 @@
 #include "tests/support/gbk_literal.h"
 #include "tests/web/exchanges_end.h"
 #include "tests/web/local_http_server.h"
+#include "tests/web/test_names.h"
 #include "web/cookie_store.h"
 #include "web/exchange_threads.h"
 #include "web/internet.h"
@@ -65,6 +66,7 @@ TEST_F(FetchPage, OutcomeOfEachEnding) {
     });
     test::RefusedPort refused;
     const std::string refused_url = "http://127.0.0.1:" + std::to_string(refused.port()) + "/";
+    const std::string unknown_url = "http://" + std::string(test::kUnknownName) + ":80/";
 
     struct Case {
         const char* name;
@@ -82,6 +84,7 @@ TEST_F(FetchPage, OutcomeOfEachEnding) {
         {"not found", server.url("/missing"), "missing page", false, false, TransferError::None, 404,
          server.url("/missing")},
         {"refused", refused_url, "", false, true, TransferError::ConnectFailed, 0, refused_url},
+        {"unknown name", unknown_url, "", false, true, TransferError::NameNotFound, 0, unknown_url},
         {"stalled", server.url("/stall"), fetch_timeout_message(), true, true, TransferError::TimedOut, 0,
          ""},
         {"empty url", "", "", false, true, TransferError::BadAddress, 0, ""},
@@ -315,6 +318,22 @@ TEST_F(FetchPage, StopRequestEndsAWaitingFetchAtOnce) {
     EXPECT_TRUE(go);
     EXPECT_EQ(second, "");
     EXPECT_EQ(silent.request_count(), 1u);
+}
+
+// A fetch stopped while its host name is still being looked up ends its exchange too: the
+// exchange does not wait for the lookup, however long the name server takes.
+TEST_F(FetchPage, StopDuringAHangingLookupEndsTheExchange) {
+    std::atomic<bool> returned{false};
+    ThreadGroup group;
+    group.start([&] {
+        fetch_page("http://" + std::string(test::kHangingName) + "/");
+        returned = true;
+    });
+    ASSERT_TRUE(test::wait_for_hanging_lookup(10s));
+    group.stop_and_join();
+    EXPECT_TRUE(returned);
+    expect_abandoned_exchanges_end();  // before the lookup is let go
+    test::release_hanging_lookups();
 }
 
 // The time a thread spends in fetch_page adds up on that thread alone.
