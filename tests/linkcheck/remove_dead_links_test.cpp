@@ -21,6 +21,9 @@ TEST_F(RemoveDeadLinksTest, RemovesEveryGoneRowAndKeepsTheOthersNumbers) {
         {{"2", "2", "2"}, {}},
         {{"1", "2", "2", "", "2", "1"}, {"1", "4", "6"}},
         {{"22", " 2", "2 "}, {"1", "2", "3"}},
+        // Rows that could not be checked may be alive: they stay.
+        {{"?", "2", "?", "2"}, {"1", "3"}},
+        {{"2", "?", "1", "?"}, {"2", "3", "4"}},
         {{}, {}},
     };
     for (const Case& c : cases) {
