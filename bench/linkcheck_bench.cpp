@@ -1,7 +1,7 @@
-// "全部验证" over 1,000 rows against a local server: how much longer the check takes than its
-// own 1,001 page fetches (the probe and every row), the time its thread spent in fetch_page
-// during the same run. Five runs of eleven checks each, the median check of a run standing
-// for it; the worst run counts.
+// "全部验证" over 1,000 rows against a local server, one link at a time: how much longer the
+// check takes than its own 1,000 page fetches (every row; the probe's page is the first
+// row's), the time its thread spent in fetch_page during the same run. Five runs of eleven checks each, the
+// median check of a run standing for it; the worst run counts.
 //
 // The same 1,001 fetches in a plain loop, alternated with the checks, are printed beside:
 // on a shared virtual machine the fetches of two runs differ by more than the 10 % the goal
@@ -65,9 +65,8 @@ int main() {
     tolvani::test::PageServer server;
     std::vector<std::string> links;
     for (int i = 0; i < kRows; ++i) links.push_back(server.add("/s/" + std::to_string(i), share_page(i)));
-    // The probe reads the first row's page, then every row is fetched.
-    std::vector<std::string> fetches{links.front()};
-    fetches.insert(fetches.end(), links.begin(), links.end());
+    // The probe reads the first row's page, which is that row's too; every other row is fetched.
+    const std::vector<std::string>& fetches = links;
 
     std::size_t sink = 0;
     const auto run_loop = [&] {
@@ -81,7 +80,8 @@ int main() {
             const int row = app.ui.insert_row(tolvani::ControlId::FullResultList);
             app.ui.set_cell_text(tolvani::ControlId::FullResultList, row, tolvani::ResultColumn::Link, link);
         }
-        const Timing timing = measure([&] { tolvani::check_all_links_now(app); });
+        // One at a time, so that every fetch is on this thread and counted.
+        const Timing timing = measure([&] { tolvani::check_all_links_now(app, 1); });
         sink += static_cast<std::size_t>(
             app.ui.cell_text(tolvani::ControlId::FullResultList, 0, tolvani::ResultColumn::LinkState) == "2");
         return timing;
@@ -114,7 +114,7 @@ int main() {
         std::printf("run %d:\n", run);
         std::printf(
             "  check_all_links over %d rows:  %6.1f ms, of which in its %d fetches %6.1f ms (medians)\n",
-            kRows, median(check_wall) * 1000, kRows + 1, median(own_fetches) * 1000);
+            kRows, median(check_wall) * 1000, kRows, median(own_fetches) * 1000);
         std::printf("  check / its own fetches: %.3f (%+.1f %% beyond them)\n", ratio, (ratio - 1) * 100);
         std::printf("  beside: the same fetches in a loop %6.1f ms; check / loop, pairwise median %.3f\n",
                     median(loop_wall) * 1000, median(beyond_loop));
