@@ -135,7 +135,8 @@ TEST_F(HostilePagesTest, OddPagesGiveTheDefinedRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
         EXPECT_EQ(search(c.keyword), c.rows);
-        EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel) == G("搜索失败：需要验证，请稍后再搜"), c.verification);
+        EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel) == G("搜索失败：需要验证，请稍后再搜"),
+                  c.verification);
         EXPECT_EQ(app_.ui.text(ControlId::CountLabel), G("资源数：") + std::to_string(c.rows.size()));
         EXPECT_FALSE(app_.SearchLock.held());
     }
