@@ -4,7 +4,7 @@
 
 #include "base/memory_policy.h"
 #include "search/search_command.h"
-#include "state/settings_file.h"
+#include "settings/settings_file.h"
 #include "web/cookie_file.h"
 #include "web/exchange_threads.h"
 
@@ -32,19 +32,19 @@ void shut_down(ThreadGroup& threads) {
 }
 
 void on_main_window_created(App& app) {
-    app.OtherSites = load_other_sites();
-    fill_service_table(app.ServiceTable);
+    app.set_other_sites(load_other_sites());
+    app.fill_service_table();
 }
 
 void stop_all_work(App& app) {
     stop_search(app);
-    app.jobs.stop_all();
+    app.jobs().stop_all();
     update_stop_button(app);
 }
 
 void on_main_window_destroyed(App& app) {
-    app.ui.begin_closing();
-    shut_down(app.threads);
+    app.ui().begin_closing();
+    shut_down(app.threads());
 }
 
 }  // namespace tolvani

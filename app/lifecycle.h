@@ -2,7 +2,7 @@
 // Start-up and shut-down, shared by the window and the command line.
 
 #include "base/threads.h"
-#include "state/app_state.h"
+#include "core/app.h"
 
 namespace tolvani {
 

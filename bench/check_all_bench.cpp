@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/app.h"
 #include "linkcheck/link_check.h"
-#include "state/app_state.h"
 #include "tests/support/counting_server.h"
 
 namespace {
@@ -27,14 +27,14 @@ struct Run {
 Run check_all(const std::vector<std::string>& links, int jobs) {
     tolvani::App app;
     for (const std::string& link : links) {
-        const int row = app.ui.insert_row(tolvani::ControlId::FullResultList);
-        app.ui.set_cell_text(tolvani::ControlId::FullResultList, row, tolvani::ResultColumn::Link, link);
+        const int row = app.ui().insert_row(tolvani::ControlId::FullResultList);
+        app.ui().set_cell_text(tolvani::ControlId::FullResultList, row, tolvani::ResultColumn::Link, link);
     }
     const auto start = Clock::now();
     tolvani::check_all_links_now(app, jobs);
     Run run;
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    for (const tolvani::ResultRow& row : app.ui.rows(tolvani::ControlId::FullResultList))
+    for (const tolvani::ResultRow& row : app.ui().rows(tolvani::ControlId::FullResultList))
         run.marked += row.link_state == "1" ? 1 : 0;
     return run;
 }

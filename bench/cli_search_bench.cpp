@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "bench/cpu_time.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 #include "tests/support/nginx_server.h"
 
 namespace {

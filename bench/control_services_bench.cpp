@@ -29,9 +29,9 @@
 
 #include "app/qt/main_window.h"
 #include "base/codepage.h"
-#include "state/app_state.h"
-#include "state/qt/qt_desktop_services.h"
-#include "state/qt/result_list_model.h"
+#include "core/app.h"
+#include "window/qt/qt_desktop_services.h"
+#include "window/qt/result_list_model.h"
 
 namespace {
 
@@ -91,14 +91,14 @@ Run run_with_event_loop(const std::function<void()>& work, const std::function<b
 // the window, on the GUI thread. The rows lie below the first screenful in both lists, so
 // neither repaints more than the other.
 double sync_changed_rows_ms(App& app, MainWindow& window) {
-    const int rows = app.ui.row_count(ControlId::FullResultList);
+    const int rows = app.ui().row_count(ControlId::FullResultList);
     std::vector<double> times;
     for (int round = 0; round < 21; ++round) {
         const LinkState state = round % 2 ? LinkState::Exists : LinkState::Gone;
         const auto start = Clock::now();
         for (int i = 0; i < kChanged; ++i)
-            app.ui.mark_link(ControlId::FullResultList, kOffScreen + i * ((rows - kOffScreen) / kChanged),
-                             state, "");
+            app.ui().mark_link(ControlId::FullResultList, kOffScreen + i * ((rows - kOffScreen) / kChanged),
+                               state, "");
         window.mirror().sync_now();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
@@ -126,25 +126,25 @@ int main(int argc, char** argv) {
     // Rows first..first+kRows-1, as a search writes them; titles and links of varied length.
     const auto write_rows = [&](int first) {
         for (int i = first; i < first + kRows; ++i) {
-            const int row = app.ui.insert_row(ControlId::FullResultList);
+            const int row = app.ui().insert_row(ControlId::FullResultList);
             const std::string number = std::to_string(i + 1);
             const Text row_title = title + std::string(static_cast<std::size_t>(i % 40), 'x');
             const std::string link = "http://pan.baidu.com/share/link?uk=12345&shareid=" + std::to_string(i);
-            app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Number, number);
-            app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Title, row_title);
-            app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Link, link);
-            app.ui.refresh(ControlId::FullResultList);
-            app.ui.set_text(ControlId::CountLabel, count_prefix + std::to_string(row + 1));
+            app.ui().set_cell_text(ControlId::FullResultList, row, ResultColumn::Number, number);
+            app.ui().set_cell_text(ControlId::FullResultList, row, ResultColumn::Title, row_title);
+            app.ui().set_cell_text(ControlId::FullResultList, row, ResultColumn::Link, link);
+            app.ui().refresh(ControlId::FullResultList);
+            app.ui().set_text(ControlId::CountLabel, count_prefix + std::to_string(row + 1));
             if (i < kRows) text_bytes += number.size() + row_title.size() + link.size();
         }
     };
 
     for (int i = 0; i < kBaseRows; ++i)
-        app.ui.append_row(ControlId::FullResultList,
-                          {std::to_string(i + 1), title, "http://pan.baidu.com/s/1", "", ""});
+        app.ui().append_row(ControlId::FullResultList,
+                            {std::to_string(i + 1), title, "http://pan.baidu.com/s/1", "", ""});
     window.mirror().sync_now();
     const double sync_small_ms = sync_changed_rows_ms(app, window);
-    app.ui.delete_all_rows(ControlId::FullResultList);
+    app.ui().delete_all_rows(ControlId::FullResultList);
     window.mirror().sync_now();
 
     const long empty_kib = resident_kib();

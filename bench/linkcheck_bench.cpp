@@ -14,8 +14,8 @@
 
 #include "base/memory_policy.h"
 #include "bench/median.h"
+#include "core/app.h"
 #include "linkcheck/link_check.h"
-#include "state/app_state.h"
 #include "tests/linkcheck/page_server.h"
 #include "web/fetch_page.h"
 
@@ -77,13 +77,14 @@ int main() {
     const auto run_check = [&] {
         tolvani::App app;
         for (const std::string& link : links) {
-            const int row = app.ui.insert_row(tolvani::ControlId::FullResultList);
-            app.ui.set_cell_text(tolvani::ControlId::FullResultList, row, tolvani::ResultColumn::Link, link);
+            const int row = app.ui().insert_row(tolvani::ControlId::FullResultList);
+            app.ui().set_cell_text(tolvani::ControlId::FullResultList, row, tolvani::ResultColumn::Link,
+                                   link);
         }
         // One at a time, so that every fetch is on this thread and counted.
         const Timing timing = measure([&] { tolvani::check_all_links_now(app, 1); });
-        sink += static_cast<std::size_t>(
-            app.ui.cell_text(tolvani::ControlId::FullResultList, 0, tolvani::ResultColumn::LinkState) == "2");
+        sink += static_cast<std::size_t>(app.ui().cell_text(tolvani::ControlId::FullResultList, 0,
+                                                            tolvani::ResultColumn::LinkState) == "2");
         return timing;
     };
 

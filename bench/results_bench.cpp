@@ -10,9 +10,9 @@
 #include "base/codepage.h"
 #include "base/text.h"
 #include "bench/median.h"
-#include "results/export.h"
-#include "results/result_commands.h"
-#include "state/app_state.h"
+#include "commands/export.h"
+#include "commands/result_commands.h"
+#include "core/app.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,13 +41,13 @@ std::vector<ResultRow> make_rows() {
 
 void fill(App& app, ControlId list, const std::vector<ResultRow>& rows) {
     for (const ResultRow& row : rows) {
-        const int r = app.ui.insert_row(list);
+        const int r = app.ui().insert_row(list);
         for (int c = 0; c < kResultColumnCount; ++c) {
             const auto column = static_cast<ResultColumn>(c);
-            app.ui.set_cell_text(list, r, column, row.cell(column));
+            app.ui().set_cell_text(list, r, column, row.cell(column));
         }
     }
-    app.ui.take_changes();
+    app.ui().take_changes();
 }
 
 // One timing in milliseconds; before() runs untimed ahead of it.
@@ -121,11 +121,11 @@ int main() {
     // Export first, on the freshly filled lists: the filter runs below leave the heap
     // fragmented, which slows every small allocation afterwards.
     fill(app, ControlId::FilteredResultList, rows);
-    app.ui.set_text_from_view(ControlId::KeywordBox, "bench");
+    app.ui().set_text_from_view(ControlId::KeywordBox, "bench");
     const std::filesystem::path plain_path = dir.path() / "plain.txt";
-    const auto [store, plain] = paired_median_ms([] {}, [&] { export_results(app.ui); },
+    const auto [store, plain] = paired_median_ms([] {}, [&] { export_results(app.ui()); },
                                                  [&] { baseline_export(rows, rows, plain_path); });
-    const auto store_size = std::filesystem::file_size(export_path(app.ui));
+    const auto store_size = std::filesystem::file_size(export_path(app.ui()));
     if (store_size != std::filesystem::file_size(plain_path)) {
         std::fprintf(stderr, "export sizes differ\n");
         return 1;
@@ -140,15 +140,15 @@ int main() {
                                   {"filter, 1/3 of rows match", utf8_to_gbk("电影")},
                                   {"filter, no row matches", utf8_to_gbk("不存在")}};
     for (const FilterCase& fc : filters) {
-        app.ui.set_text_from_view(ControlId::FilterBox, fc.filter);
+        app.ui().set_text_from_view(ControlId::FilterBox, fc.filter);
         std::size_t store_rows = 0, plain_rows = 0;
         std::vector<ResultRow> out;
         Text label;
         const auto [store, plain] = paired_median_ms(
-            [&] { app.ui.take_changes(); },
+            [&] { app.ui().take_changes(); },
             [&] {
-                filter_results(app.ui);
-                store_rows = static_cast<std::size_t>(app.ui.row_count(ControlId::FilteredResultList));
+                filter_results(app.ui());
+                store_rows = static_cast<std::size_t>(app.ui().row_count(ControlId::FilteredResultList));
             },
             [&] { plain_rows = baseline_filter(rows, out, fc.filter, label); });
         if (store_rows != plain_rows) {
@@ -159,9 +159,9 @@ int main() {
                     store / plain, store_rows);
     }
 
-    app.ui.delete_all_rows(ControlId::FilteredResultList);
-    app.ui.take_changes();
-    const auto [after, plain_after] = paired_median_ms([] {}, [&] { export_results(app.ui); },
+    app.ui().delete_all_rows(ControlId::FilteredResultList);
+    app.ui().take_changes();
+    const auto [after, plain_after] = paired_median_ms([] {}, [&] { export_results(app.ui()); },
                                                        [&] { baseline_export(rows, {}, plain_path); });
     std::printf("%-36s %12.2f %12.2f %7.2fx   (after the filter runs)\n", "export, 100,000 + 0 rows", after,
                 plain_after, after / plain_after);

@@ -36,13 +36,13 @@
 #include "base/memory_policy.h"
 #include "bench/cpu_time.h"
 #include "bench/median.h"
+#include "core/app.h"
 #include "search/search_command.h"
 #include "search/search_worker.h"
-#include "state/app_state.h"
-#include "state/qt/qt_desktop_services.h"
-#include "state/qt/result_list_model.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 #include "tools/standin/standin_engine.h"
+#include "window/qt/qt_desktop_services.h"
+#include "window/qt/result_list_model.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ Spent run_search(App& app, const WorkerRoutine& routine, ResultListModel* list =
     std::optional<Clock::time_point> listed;
     const auto try_to_end = [&] {
         if (workers_left.load() != 0 || (list && !listed)) return;
-        if (app.threads.running_count() == 0)
+        if (app.threads().running_count() == 0)
             loop.quit();
         else if (!check.isActive())
             check.start();
@@ -201,11 +201,11 @@ int main(int argc, char** argv) {
     window.show();
     QCoreApplication::processEvents();
 
-    app.ui.set_text(ControlId::KeywordBox, "abc");
-    app.ui.set_text(ControlId::PageCountBox, std::to_string(kPages));
-    app.ui.set_checked(ControlId::AllServicesBox, true);
+    app.ui().set_text(ControlId::KeywordBox, "abc");
+    app.ui().set_text(ControlId::PageCountBox, std::to_string(kPages));
+    app.ui().set_checked(ControlId::AllServicesBox, true);
     select_all_services(app);
-    app.ui.set_checked(ControlId::OtherSitesBox, false);
+    app.ui().set_checked(ControlId::OtherSitesBox, false);
 
     // Rounds of the three, taken in turn so that a busy moment of the machine falls on all
     // of them; the medians are compared.
@@ -223,7 +223,8 @@ int main(int argc, char** argv) {
         counting.push_back(run_search(app, [&counted](App& a, const SearchTarget& target) {
             CountingSearch receiver(counted);
             std::atomic<std::int32_t> counter{0};
-            search_worker({a.SearchLock, a.RowLock, counter, *a.report, receiver, receiver}, target);
+            SearchReport report;
+            search_worker({a.search_lock(), a.row_lock(), counter, report, receiver, receiver}, target);
         }));
         if (round == 0) rss_before = status_kib("VmRSS:");
         listing.push_back(run_search(app, search_in_window, list, expected));

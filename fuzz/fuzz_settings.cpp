@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "search/search_target.h"
-#include "state/settings_file.h"
+#include "settings/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolvani;

@@ -12,7 +12,7 @@
 #include "base/job.h"
 #include "base/threads.h"
 #include "linkcheck/parallel_checks.h"
-#include "state/result_lists.h"
+#include "window/result_lists.h"
 
 namespace tolvani {
 
@@ -20,31 +20,31 @@ namespace {
 
 // Once the window closes a check writes nothing more: a fetch cut short by the stop would
 // otherwise read as a live page.
-bool must_stop(const App& app) { return stop_requested() || app.ui.closing(); }
+bool must_stop(const App& app) { return stop_requested() || app.ui().closing(); }
 
 PageEncoding link_page_encoding(const App& app) {
-    return app.LinkPageUtf8.load() == 1 ? PageEncoding::Utf8 : PageEncoding::Gbk;
+    return app.link_pages_utf8() ? PageEncoding::Utf8 : PageEncoding::Gbk;
 }
 
 void mark(App& app, ControlId list, int row, const LinkVerdict& verdict) {
-    app.ui.mark_link(list, row, verdict.state, reason_text(verdict));
+    app.ui().mark_link(list, row, verdict.state, reason_text(verdict));
 }
 
 // How far a check is, in place of the usage hint.
 void show_progress(App& app, int done, int total) {
     static const Text kChecking = utf8_to_gbk("正在验证 ");
-    app.ui.set_text(ControlId::NoticeLabel, kChecking + to_text(done) + "/" + to_text(total));
+    app.ui().set_text(ControlId::NoticeLabel, kChecking + to_text(done) + "/" + to_text(total));
 }
 
 void show_summary(App& app, int exist, int gone, int unknown) {
-    app.ui.set_text(ControlId::NoticeLabel, utf8_to_gbk("验证完成：存在 ") + to_text(exist) +
-                                                utf8_to_gbk("，失效 ") + to_text(gone) +
-                                                utf8_to_gbk("，无法验证 ") + to_text(unknown));
+    app.ui().set_text(ControlId::NoticeLabel, utf8_to_gbk("验证完成：存在 ") + to_text(exist) +
+                                                  utf8_to_gbk("，失效 ") + to_text(gone) +
+                                                  utf8_to_gbk("，无法验证 ") + to_text(unknown));
 }
 
 void show_stopped(App& app, int done, int total) {
-    app.ui.set_text(ControlId::NoticeLabel,
-                    utf8_to_gbk("验证已停止：已验证 ") + to_text(done) + "/" + to_text(total));
+    app.ui().set_text(ControlId::NoticeLabel,
+                      utf8_to_gbk("验证已停止：已验证 ") + to_text(done) + "/" + to_text(total));
 }
 
 enum class Rows { Current, All };
@@ -59,15 +59,15 @@ struct Checked {
 
 Checked rows_to_check(const App& app, Rows which) {
     Checked checked;
-    checked.list = shown_list(app.ui);
+    checked.list = shown_list(app.ui());
     if (which == Rows::All) {
-        app.ui.visit_rows(checked.list, [&](int row, const SharedRow& cells) {
+        app.ui().visit_rows(checked.list, [&](int row, const SharedRow& cells) {
             checked.rows.push_back(row);
             checked.links.emplace_back(cells.link());
         });
-    } else if (const int row = app.ui.current_selection(checked.list); row >= 0) {
+    } else if (const int row = app.ui().current_selection(checked.list); row >= 0) {
         checked.rows.push_back(row);
-        checked.links.push_back(app.ui.cell_text(checked.list, row, ResultColumn::Link));
+        checked.links.push_back(app.ui().cell_text(checked.list, row, ResultColumn::Link));
     }
     return checked;
 }
@@ -75,7 +75,7 @@ Checked rows_to_check(const App& app, Rows which) {
 // The check itself, on the calling thread; its other threads are started through job.
 void check_rows(App& app, Job& job, Rows which, int jobs) {
     const std::optional<ProbedLink> probed = probe_link_encoding(app);
-    const Checked checked = app.ui.closing() ? Checked{} : rows_to_check(app, which);
+    const Checked checked = app.ui().closing() ? Checked{} : rows_to_check(app, which);
     const int total = static_cast<int>(checked.rows.size());
     // Written inside the gate only; `done` is read outside it once the run is stopped.
     std::atomic<int> done{0};
@@ -92,7 +92,7 @@ void check_rows(App& app, Job& job, Rows which, int jobs) {
                             },
                             [&](std::size_t index, const LinkVerdict& verdict) {
                                 job.pass([&] {
-                                    if (app.ui.closing()) return;
+                                    if (app.ui().closing()) return;
                                     // Rows are addressed by index: past the end of a list that shrank
                                     // meanwhile, this does nothing.
                                     mark(app, checked.list, checked.rows[index], verdict);
@@ -104,7 +104,7 @@ void check_rows(App& app, Job& job, Rows which, int jobs) {
                             });
     }
     // The program is ending (its threads are stopped, not this run): nothing more is written.
-    if (app.ui.closing() || (stop_requested() && !job.stopped())) return;
+    if (app.ui().closing() || (stop_requested() && !job.stopped())) return;
     const bool ended = job.pass([&] {
         // "验证地址" without a current row only probes, and says nothing.
         if (which == Rows::All || total > 0) show_summary(app, exist, gone, unknown);
@@ -118,8 +118,8 @@ void check_rows(App& app, Job& job, Rows which, int jobs) {
 
 // A new run in the list the stop control ends.
 std::shared_ptr<Job> new_run(App& app) {
-    auto job = std::make_shared<Job>(app.threads);
-    app.jobs.add(job);
+    auto job = std::make_shared<Job>(app.threads());
+    app.jobs().add(job);
     update_stop_button(app);
     return job;
 }
@@ -135,21 +135,21 @@ void start_run(App& app, const std::shared_ptr<Job>& job, std::function<void()> 
 std::optional<ProbedLink> probe_link_encoding(App& app) {
     // The first link of the full list stands for every result page, whichever list is shown.
     ProbedLink probed;
-    probed.link = app.ui.cell_text(ControlId::FullResultList, 0, ResultColumn::Link);
+    probed.link = app.ui().cell_text(ControlId::FullResultList, 0, ResultColumn::Link);
     std::optional<FetchedLink> page = fetch_link(probed.link);
     // A fetch cut short gives no page to judge, and nothing may be shown once closing.
-    if (!page || app.ui.closing()) return std::nullopt;
+    if (!page || app.ui().closing()) return std::nullopt;
     probed.page = std::move(*page);
     switch (declared_encoding(probed.page.body)) {
         case DeclaredEncoding::Utf8:
-            app.LinkPageUtf8.store(1);
+            app.set_link_pages_utf8(1 == 1);
             break;
         case DeclaredEncoding::Gbk:
-            app.LinkPageUtf8.store(0);
+            app.set_link_pages_utf8(0 == 1);
             break;
         case DeclaredEncoding::Neither:
             // Blocks this checking thread only; the last decided value stays.
-            app.ui.message_box(utf8_to_gbk("貌似有点问题了"), utf8_to_gbk("提醒"));
+            app.ui().message_box(utf8_to_gbk("貌似有点问题了"), utf8_to_gbk("提醒"));
             break;
     }
     return probed;

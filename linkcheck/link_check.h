@@ -4,21 +4,21 @@
 
 #include <optional>
 
+#include "core/app.h"
 #include "linkcheck/link_state.h"
-#include "state/app_state.h"
 
 namespace tolvani {
 
 // How many links the window's checks fetch at once (never more than two on one host).
 inline constexpr int kWindowCheckJobs = 8;
 
-// Menu handlers: each starts a run of its own (in app.jobs, so the stop control ends it)
+// Menu handlers: each starts a run of its own (in app.jobs(), so the stop control ends it)
 // and returns at once.
 void check_current_link(App& app);  // "验证地址"
 void check_all_links(App& app);     // "全部验证"
 void remove_dead_links(App& app);   // "清理无效"
 
-// The same runs on the calling thread (their other checking threads on app.threads);
+// The same runs on the calling thread (their other checking threads on app.threads());
 // jobs is how many links are fetched at once.
 void check_current_link_now(App& app, int jobs = kWindowCheckJobs);
 void check_all_links_now(App& app, int jobs = kWindowCheckJobs);

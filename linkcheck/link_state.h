@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "state/result.h"
+#include "results/result.h"
 #include "web/fetch_page.h"
 
 namespace tolvani {

@@ -11,17 +11,20 @@
 set -euo pipefail
 
 # The layers: folder (relative to the root) and its layer. A file belongs to the longest
-# folder here that holds it, so a sub-folder (state/qt/) has its folder's layer unless it
+# folder here that holds it, so a sub-folder (window/qt/) has its folder's layer unless it
 # is listed itself. A folder may include headers of its own layer or of lower ones.
 LAYERS='
 base        0
 regex       1
 web         1
-state       2
-search      3
-linkcheck   3
-results     3
-app         4
+results     2
+settings    2
+window      3
+core        4
+search      5
+linkcheck   5
+commands    5
+app         6
 '
 # Folders whose files may include anything: tests, benchmarks, fuzz targets, tools.
 UNCHECKED='tests bench fuzz tools'

@@ -4,7 +4,7 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "base/text_extract.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 
 namespace tolvani {
 

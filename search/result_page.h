@@ -8,7 +8,7 @@
 
 #include "regex/byte_pattern.h"
 #include "regex/regex_object.h"
-#include "state/result.h"
+#include "results/result.h"
 
 namespace tolvani {
 

@@ -20,7 +20,9 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
     WindowSearch(App& app, std::shared_ptr<Job> job, SearchRequest request)
         : app_(app), job_(std::move(job)), request_(std::move(request)) {}
 
-    SearchContext context() { return {app_.SearchLock, app_.RowLock, counter_, *report_, *this, *this}; }
+    SearchContext context() {
+        return {app_.search_lock(), app_.row_lock(), counter_, *report_, *this, *this};
+    }
     const std::shared_ptr<SearchReport>& report() const { return report_; }
     const std::shared_ptr<Job>& job() const { return job_; }
     int rows_found() const { return counter_.load(); }
@@ -32,19 +34,19 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
 
     void receive(ResultRow result) override {
         job_->pass([&] {
-            app_.ui.append_row(ControlId::FullResultList, std::move(result));
-            app_.ui.refresh(ControlId::FullResultList);
+            app_.ui().append_row(ControlId::FullResultList, std::move(result));
+            app_.ui().refresh(ControlId::FullResultList);
             show_count();
         });
     }
     void page_done() override {
-        job_->pass([&] { update_search_notice(app_.ui, *report_, request_.pages, rows_found()); });
+        job_->pass([&] { update_search_notice(app_.ui(), *report_, request_.pages, rows_found()); });
     }
     void target_done() override {
         job_->pass([&] {
             show_count();
-            app_.ui.set_disabled(ControlId::FilterBox, false);
-            app_.ui.set_visible(ControlId::FilterButton, true);
+            app_.ui().set_disabled(ControlId::FilterBox, false);
+            app_.ui().set_visible(ControlId::FilterButton, true);
         });
     }
 
@@ -52,12 +54,12 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
     // was neither stopped nor closed with the window sums the search up.
     void worker_ended() {
         if (--workers_left_ > 0) return;
-        if (stop_requested() || app_.ui.closing()) return;
+        if (stop_requested() || app_.ui().closing()) return;
         const bool summed_up = job_->pass([&] {
             show_count();
-            show_search_summary(app_.ui, *report_);
+            show_search_summary(app_.ui(), *report_);
             // The search's last rows show now, not at the window's next frame.
-            app_.ui.show_at_once();
+            app_.ui().show_at_once();
         });
         if (!summed_up) return;
         job_->finish();
@@ -67,8 +69,8 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
   private:
     void show_count() {
         static const Text kCountPrefix = utf8_to_gbk("资源数：");
-        app_.ui.set_text(ControlId::CountLabel,
-                         kCountPrefix + to_text(app_.ui.row_count(ControlId::FullResultList)));
+        app_.ui().set_text(ControlId::CountLabel,
+                           kCountPrefix + to_text(app_.ui().row_count(ControlId::FullResultList)));
     }
 
     App& app_;
@@ -92,23 +94,21 @@ void run_worker(const std::shared_ptr<WindowSearch>& search, const SearchTarget&
 std::vector<SearchTarget> ticked_targets(const App& app) {
     std::vector<SearchTarget> targets;
     for (int i = 1; i <= kServiceCount; ++i)
-        if (app.ui.checked(app.ServiceTable[static_cast<std::size_t>(i)]))
-            targets.push_back(service_target(i));
-    if (app.ui.checked(ControlId::OtherSitesBox))
-        for (SearchTarget& site : extra_site_targets(app.OtherSites)) targets.push_back(std::move(site));
+        if (app.ui().checked(app.service_box(i))) targets.push_back(service_target(i));
+    if (app.ui().checked(ControlId::OtherSitesBox))
+        for (SearchTarget& site : extra_site_targets(app.other_sites())) targets.push_back(std::move(site));
     return targets;
 }
 
 SearchRequest request_from_window(const App& app) {
-    return {app.ui.text(ControlId::KeywordBox), to_integer(app.ui.text(ControlId::PageCountBox)), {}};
+    return {app.ui().text(ControlId::KeywordBox), to_integer(app.ui().text(ControlId::PageCountBox)), {}};
 }
 
 // Makes the search the window's current one; the one before must have been stopped.
 std::shared_ptr<WindowSearch> begin_search(App& app, SearchRequest request) {
-    auto job = std::make_shared<Job>(app.threads);
+    auto job = std::make_shared<Job>(app.threads());
     auto search = std::make_shared<WindowSearch>(app, job, std::move(request));
-    app.search = job;
-    app.report = search->report();
+    app.latest_search().replace(job, search->report());
     return search;
 }
 
@@ -116,7 +116,7 @@ std::shared_ptr<WindowSearch> begin_search(App& app, SearchRequest request) {
 
 std::shared_ptr<const SearchReport> search_in_window(App& app, const SearchTarget& target) {
     const auto search =
-        std::make_shared<WindowSearch>(app, std::make_shared<Job>(app.threads), request_from_window(app));
+        std::make_shared<WindowSearch>(app, std::make_shared<Job>(app.threads()), request_from_window(app));
     search->add_workers(1);
     run_worker(search, target);
     return search->report();
@@ -127,17 +127,17 @@ void start_search(App& app) { start_search(app, nullptr); }
 void start_search(App& app, const WorkerRoutine& routine) {
     // The search before ends first: from here on none of its rows or notices arrive, and its
     // workers, asked to stop, request no further page.
-    if (app.search && app.search->stop()) update_stop_button(app);
+    if (app.latest_search().stop()) update_stop_button(app);
 
-    app.ui.delete_all_rows(ControlId::FullResultList);
-    app.ui.set_visible(ControlId::FullResultList, true);
-    app.ui.set_visible(ControlId::FilteredResultList, false);
-    reset_search_notice(app.ui);
+    app.ui().delete_all_rows(ControlId::FullResultList);
+    app.ui().set_visible(ControlId::FullResultList, true);
+    app.ui().set_visible(ControlId::FilteredResultList, false);
+    reset_search_notice(app.ui());
 
     // A keyword of blanks is searched; only a truly empty one is refused.
-    if (app.ui.text(ControlId::KeywordBox).empty()) {
+    if (app.ui().text(ControlId::KeywordBox).empty()) {
         static const Text kEnterKeyword = utf8_to_gbk("请输入关键字！");
-        app.ui.message_box(kEnterKeyword);
+        app.ui().message_box(kEnterKeyword);
         return;
     }
 
@@ -147,10 +147,10 @@ void start_search(App& app, const WorkerRoutine& routine) {
     const std::vector<SearchTarget> targets = request.targets;
     const std::shared_ptr<WindowSearch> search = begin_search(app, std::move(request));
     const std::shared_ptr<Job>& job = search->job();
-    app.jobs.add(job);
+    app.jobs().add(job);
     search->add_workers(static_cast<int>(targets.size()));
-    app.ui.set_disabled(ControlId::FilterBox, true);
-    app.ui.set_visible(ControlId::FilterButton, false);
+    app.ui().set_disabled(ControlId::FilterBox, true);
+    app.ui().set_visible(ControlId::FilterButton, false);
     update_stop_button(app);
 
     // A worker gets its own copy of the parameter and its turn at the search lock in start
@@ -164,27 +164,27 @@ void start_search(App& app, const WorkerRoutine& routine) {
             };
         else
             work = [search, target] { run_worker(search, target); };
-        const ThreadHandle thread = start_in_turn(app.threads, app.SearchLock, std::move(work));
+        const ThreadHandle thread = start_in_turn(app.threads(), app.search_lock(), std::move(work));
         job->adopt(thread);
         if (!thread.valid()) search->worker_ended();  // could not be started: never runs
         if (target.kind == SearchTarget::Kind::Service && is_service_number(target.index))
-            app.WorkerThreads[static_cast<std::size_t>(target.index)] = thread;
+            app.record_worker_thread(target.index, thread);
     }
 }
 
 bool stop_search(App& app) {
-    if (!app.search || !app.search->active()) return false;
-    app.search->stop();  // from here on the search changes nothing in the window
-    show_search_stopped(app.ui, *app.report, app.ui.row_count(ControlId::FullResultList));
+    // From here on the search changes nothing in the window.
+    if (!app.latest_search().stop()) return false;
+    show_search_stopped(app.ui(), app.latest_search().report(),
+                        app.ui().row_count(ControlId::FullResultList));
     update_stop_button(app);
     return true;
 }
 
 void select_all_services(App& app) {
-    const bool ticked = app.ui.checked(ControlId::AllServicesBox);
-    for (int i = 1; i <= kServiceCount; ++i)
-        app.ui.set_checked(app.ServiceTable[static_cast<std::size_t>(i)], ticked);
-    app.ui.set_checked(ControlId::OtherSitesBox, ticked);
+    const bool ticked = app.ui().checked(ControlId::AllServicesBox);
+    for (int i = 1; i <= kServiceCount; ++i) app.ui().set_checked(app.service_box(i), ticked);
+    app.ui().set_checked(ControlId::OtherSitesBox, ticked);
 }
 
 }  // namespace tolvani

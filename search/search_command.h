@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/text.h"
+#include "core/app.h"
 #include "search/search_target.h"
-#include "state/app_state.h"
 
 namespace tolvani {
 

@@ -5,8 +5,8 @@
 
 #include "base/codepage.h"
 #include "base/text_extract.h"
-#include "state/main_window_layout.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
+#include "window/main_window_layout.h"
 
 namespace tolvani {
 

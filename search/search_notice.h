@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/text.h"
-#include "state/control_services.h"
-#include "state/search_report.h"
+#include "core/search_report.h"
+#include "window/control_services.h"
 
 namespace tolvani {
 

@@ -1,7 +1,7 @@
 #include "search/search_target.h"
 
 #include "base/codepage.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 
 namespace tolvani {
 

@@ -7,9 +7,9 @@
 
 #include "base/interruptible_lock.h"
 #include "base/text.h"
+#include "core/search_report.h"
+#include "results/result.h"
 #include "search/search_target.h"
-#include "state/result.h"
-#include "state/search_report.h"
 
 namespace tolvani {
 

@@ -14,12 +14,12 @@
 #include "app/lifecycle.h"
 #include "base/codepage.h"
 #include "base/interruptible_lock.h"
+#include "core/search_report.h"
 #include "linkcheck/link_state.h"
 #include "linkcheck/parallel_checks.h"
 #include "search/search_notice.h"
 #include "search/search_worker.h"
-#include "state/search_report.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 
 namespace tolvani::cli {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "state/service_table.h"
+#include "settings/service_table.h"
 
 namespace tolvani::cli {
 

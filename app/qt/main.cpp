@@ -7,8 +7,8 @@
 #include "app/qt/chinese_texts.h"
 #include "app/qt/main_window.h"
 #include "base/run_directory.h"
-#include "state/app_state.h"
-#include "state/qt/qt_desktop_services.h"
+#include "core/app.h"
+#include "window/qt/qt_desktop_services.h"
 
 int main(int argc, char** argv) {
     tolvani::start_up();

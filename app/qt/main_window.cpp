@@ -18,18 +18,18 @@
 #include "app/qt/search_icon.h"
 #include "app/qt/typed_digits_filter.h"
 #include "base/log.h"
+#include "commands/export.h"
+#include "commands/other_sites.h"
+#include "commands/qt/other_sites_window.h"
+#include "commands/result_commands.h"
+#include "core/app.h"
 #include "linkcheck/link_check.h"
-#include "results/export.h"
-#include "results/other_sites.h"
-#include "results/qt/other_sites_window.h"
-#include "results/result_commands.h"
 #include "search/search_command.h"
-#include "state/app_state.h"
-#include "state/main_window_layout.h"
-#include "state/qt/fixed_window.h"
-#include "state/qt/qt_desktop_services.h"
-#include "state/qt/result_list_view.h"
-#include "state/result_lists.h"
+#include "window/main_window_layout.h"
+#include "window/qt/fixed_window.h"
+#include "window/qt/qt_desktop_services.h"
+#include "window/qt/result_list_view.h"
+#include "window/result_lists.h"
 
 namespace tolvani {
 
@@ -84,17 +84,17 @@ MainWindow::MainWindow(App& app, QtDesktopServices& desktop, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       app_(app),
       desktop_(desktop),
-      mirror_(app.ui) {
+      mirror_(app.ui()) {
     setWindowTitle(
         QString::fromUtf8(kMainWindowTitle.data(), static_cast<qsizetype>(kMainWindowTitle.size())));
     fix_client_size(this, QSize(kMainWindowClientWidth, kMainWindowClientHeight));
-    app_.ui.set_desktop(&desktop_);
+    app_.ui().set_desktop(&desktop_);
 
     build_controls();
     build_menu();
     desktop_.set_window_factory(WindowId::OtherSites, [this] {
         return std::unique_ptr<QDialog>(
-            std::make_unique<OtherSitesWindow>(app_.ui, app_.OtherSites, mirror_, this));
+            std::make_unique<OtherSitesWindow>(app_.ui(), app_.other_sites(), mirror_, this));
     });
     bind_events();
 
@@ -151,10 +151,10 @@ void MainWindow::set_reading_tab_order() {
 void MainWindow::build_menu() {
     menu_ = new QMenu(this);
     const std::pair<const char*, std::function<void()>> items[] = {
-        {"打开资源地址", [this] { open_current_link(app_.ui, shown_list(app_.ui)); }},
-        {"复制地址", [this] { copy_current_link(app_.ui); }},
-        {"复制标题", [this] { copy_current_title(app_.ui); }},
-        {"全部导出", [this] { export_results(app_.ui); }},
+        {"打开资源地址", [this] { open_current_link(app_.ui(), shown_list(app_.ui())); }},
+        {"复制地址", [this] { copy_current_link(app_.ui()); }},
+        {"复制标题", [this] { copy_current_title(app_.ui()); }},
+        {"全部导出", [this] { export_results(app_.ui()); }},
         {"验证地址", [this] { check_current_link(app_); }},
         {"全部验证", [this] { check_all_links(app_); }},
         {"清理无效", [this] { remove_dead_links(app_); }},
@@ -173,10 +173,10 @@ void MainWindow::bind_events() {
     };
     clicked(ControlId::SearchButton, [this] { start_search(app_); });
     clicked(ControlId::StopButton, [this] { stop_all_work(app_); });
-    clicked(ControlId::AboutButton, [this] { show_about(app_.ui, about_page_path()); });
+    clicked(ControlId::AboutButton, [this] { show_about(app_.ui(), about_page_path()); });
     clicked(ControlId::AllServicesBox, [this] { select_all_services(app_); });
-    clicked(ControlId::OtherSitesBox, [this] { open_other_sites_window(app_.ui); });
-    clicked(ControlId::FilterButton, [this] { filter_results(app_.ui); });
+    clicked(ControlId::OtherSitesBox, [this] { open_other_sites_window(app_.ui()); });
+    clicked(ControlId::FilterButton, [this] { filter_results(app_.ui()); });
 
     // Esc in the keyword box stops, as the stop button does.
     control(ControlId::KeywordBox)->installEventFilter(this);
@@ -184,24 +184,24 @@ void MainWindow::bind_events() {
     connect(static_cast<QLineEdit*>(control(ControlId::KeywordBox)), &QLineEdit::returnPressed, this,
             [this] { handle([this] { start_search(app_); }); });
     connect(static_cast<QLineEdit*>(control(ControlId::FilterBox)), &QLineEdit::textChanged, this,
-            [this] { handle([this] { show_full_list(app_.ui); }); });
+            [this] { handle([this] { show_full_list(app_.ui()); }); });
     // Enter in the filter box runs the filter, as its button does.
     connect(static_cast<QLineEdit*>(control(ControlId::FilterBox)), &QLineEdit::returnPressed, this,
-            [this] { handle([this] { filter_results(app_.ui); }); });
+            [this] { handle([this] { filter_results(app_.ui()); }); });
 
     for (ControlId list : {ControlId::FullResultList, ControlId::FilteredResultList}) {
         auto* view = static_cast<ResultListView*>(control(list));
         // A double click anywhere in the list, or Enter on it, opens its current row's link.
         connect(view, &ResultListView::double_clicked, this,
-                [this, list] { handle([this, list] { open_current_link(app_.ui, list); }); });
+                [this, list] { handle([this, list] { open_current_link(app_.ui(), list); }); });
         connect(view, &ResultListView::enter_pressed, this,
-                [this, list] { handle([this, list] { open_current_link(app_.ui, list); }); });
+                [this, list] { handle([this, list] { open_current_link(app_.ui(), list); }); });
         // The Menu key and Shift+F10 open the menu by the current row, not at the mouse.
         connect(view, &ResultListView::menu_key_pressed, this, [this](QPoint at) {
             if (menu_ && !shut_down_) menu_->popup(at);
         });
         connect(view, &QWidget::customContextMenuRequested, this,
-                [this] { handle([this] { show_result_menu(app_.ui); }); });
+                [this] { handle([this] { show_result_menu(app_.ui()); }); });
     }
 }
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <functional>
 
-#include "state/control_ids.h"
-#include "state/qt/control_mirror.h"
+#include "window/control_ids.h"
+#include "window/qt/control_mirror.h"
 
 class QMenu;
 

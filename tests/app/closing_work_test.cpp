@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "app/lifecycle.h"
+#include "core/app.h"
 #include "linkcheck/link_check.h"
 #include "search/search_command.h"
-#include "state/app_state.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/search_host.h"
 #include "tests/web/local_http_server.h"
@@ -77,13 +77,13 @@ TEST(ClosingWithWorkUnderWay, SearchLinkCheckAndAStuckExchangeEndWithinASecond) 
 
     test::RecordingDesktop desktop;
     App app(&desktop);
-    fill_service_table(app.ServiceTable);
-    app.ui.set_text(ControlId::KeywordBox, "abc");
-    app.ui.set_checked(ControlId::BaiduBox, true);
+    app.fill_service_table();
+    app.ui().set_text(ControlId::KeywordBox, "abc");
+    app.ui().set_checked(ControlId::BaiduBox, true);
     start_search(app);  // empties the list: the links to check come after
     for (int i = 1; i <= 3; ++i) {
         const std::string n = std::to_string(i);
-        app.ui.append_row(ControlId::FullResultList, {n, "title " + n, pages.url("/s/" + n), "", ""});
+        app.ui().append_row(ControlId::FullResultList, {n, "title " + n, pages.url("/s/" + n), "", ""});
     }
     check_all_links(app);
     ASSERT_TRUE(engine.wait_for_requests(1)) << "the search never asked the engine";
@@ -95,7 +95,7 @@ TEST(ClosingWithWorkUnderWay, SearchLinkCheckAndAStuckExchangeEndWithinASecond) 
     const Clock::time_point closing = Clock::now();
     on_main_window_destroyed(app);
     EXPECT_LT(Clock::now() - closing, kGoneWithin);
-    EXPECT_EQ(app.threads.running_count(), 0u);
+    EXPECT_EQ(app.threads().running_count(), 0u);
 }
 
 }  // namespace

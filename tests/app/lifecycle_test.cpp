@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/files.h"
-#include "state/app_state.h"
+#include "core/app.h"
 #include "tests/support/temp_dir.h"
 
 namespace tolvani {
@@ -37,12 +37,12 @@ TEST(MainWindowCreated, ExtraSitesAreTheSettingsFileUpToItsFirstZeroByte) {
             ASSERT_TRUE(write_file(run_dir.path() / "_url_.txt", *c.file));
         }
         App app;
-        app.OtherSites = "left over";
+        app.set_other_sites("left over");
         on_main_window_created(app);
         ::unsetenv("TOLVANI_RUN_DIR");
-        EXPECT_EQ(app.OtherSites, c.sites);
-        EXPECT_EQ(app.ServiceTable[1], ControlId::BaiduBox);
-        EXPECT_EQ(app.ServiceTable[22], ControlId::GooddiskBox);
+        EXPECT_EQ(app.other_sites(), c.sites);
+        EXPECT_EQ(app.service_box(1), ControlId::BaiduBox);
+        EXPECT_EQ(app.service_box(22), ControlId::GooddiskBox);
     }
 }
 

@@ -9,9 +9,9 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "core/app.h"
 #include "search/search_command.h"
-#include "state/app_state.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/search_host.h"
@@ -96,15 +96,15 @@ TEST_F(SearchOutcomeTest, EveryEngineFailureIsToldApartFromNothingFound) {
 
         test::RecordingDesktop desktop;
         App app(&desktop);
-        fill_service_table(app.ServiceTable);
-        app.ui.set_text(ControlId::KeywordBox, "abc");
-        app.ui.set_text(ControlId::PageCountBox, "2");
-        app.ui.set_checked(ControlId::BaiduBox, true);
+        app.fill_service_table();
+        app.ui().set_text(ControlId::KeywordBox, "abc");
+        app.ui().set_text(ControlId::PageCountBox, "2");
+        app.ui().set_checked(ControlId::BaiduBox, true);
         start_search(app);
-        app.threads.wait_all();
-        EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), G(c.summary));
-        EXPECT_EQ(app.ui.row_count(ControlId::FullResultList), c.rows);
-        EXPECT_TRUE(app.ui.disabled(ControlId::StopButton));  // nothing left to stop
+        app.threads().wait_all();
+        EXPECT_EQ(app.ui().text(ControlId::NoticeLabel), G(c.summary));
+        EXPECT_EQ(app.ui().row_count(ControlId::FullResultList), c.rows);
+        EXPECT_TRUE(app.ui().disabled(ControlId::StopButton));  // nothing left to stop
 
         std::ostringstream out, err;
         const int status = cli::run_search(
@@ -132,15 +132,16 @@ TEST_F(SearchOutcomeTest, SomeServicesFailingStillListsTheOthersAndCountsTheFail
     test::SearchHostOverride host(server.port());
     test::RecordingDesktop desktop;
     App app(&desktop);
-    fill_service_table(app.ServiceTable);
-    app.ui.set_text(ControlId::KeywordBox, "abc");
-    app.ui.set_text(ControlId::PageCountBox, "1");
-    app.ui.set_checked(ControlId::BaiduBox, true);
-    app.ui.set_checked(ControlId::HuaweiBox, true);
+    app.fill_service_table();
+    app.ui().set_text(ControlId::KeywordBox, "abc");
+    app.ui().set_text(ControlId::PageCountBox, "1");
+    app.ui().set_checked(ControlId::BaiduBox, true);
+    app.ui().set_checked(ControlId::HuaweiBox, true);
     start_search(app);
-    app.threads.wait_all();
-    EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), G("搜索完成：找到 1 条，1 个网站搜索失败"));
-    EXPECT_NE(app.ui.tooltip(ControlId::CountLabel)
+    app.threads().wait_all();
+    EXPECT_EQ(app.ui().text(ControlId::NoticeLabel), G("搜索完成：找到 1 条，1 个网站搜索失败"));
+    EXPECT_NE(app.ui()
+                  .tooltip(ControlId::CountLabel)
                   .find(G("华为网盘：0 条，1 页，失败 1 页（搜索引擎返回 HTTP 503）")),
               std::string::npos);
 

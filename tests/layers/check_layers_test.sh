@@ -23,14 +23,14 @@ clean_tree() {
     put "$t" base/text.cpp '#include "base/text.h"'
     put "$t" web/page.h '#pragma once' '#include "base/text.h"'
     put "$t" web/page.cpp '#include "web/page.h"' '  #  include "base/text.h"'
-    put "$t" state/ids.h '#pragma once'
-    put "$t" state/qt/mirror.cpp '#include "state/ids.h"' '#include <QWidget>' '#include <QtCore/QObject>'
+    put "$t" window/ids.h '#pragma once'
+    put "$t" window/qt/mirror.cpp '#include "window/ids.h"' '#include <QWidget>' '#include <QtCore/QObject>'
     put "$t" search/worker.h '#pragma once'
-    put "$t" search/worker.cpp '#include "search/worker.h"' '#include "state/ids.h"' '#include "web/page.h"' \
+    put "$t" search/worker.cpp '#include "search/worker.h"' '#include "window/ids.h"' '#include "web/page.h"' \
         '#include "httplib.h"'
-    put "$t" results/list.h '#pragma once'
-    put "$t" results/list.cpp '#include "results/list.h"' '#include "state/ids.h"'
-    put "$t" app/main.cpp '#include "search/worker.h"' '#include "results/list.h"' '#include <cstdio>'
+    put "$t" commands/list.h '#pragma once'
+    put "$t" commands/list.cpp '#include "commands/list.h"' '#include "window/ids.h"'
+    put "$t" app/main.cpp '#include "search/worker.h"' '#include "commands/list.h"' '#include <cstdio>'
     put "$t" tests/search/worker_test.cpp '#include "app/main.h"' '#include <QString>' '#include "search/worker.h"'
     put "$t" tools/tool.cpp '#include "app/main.h"' '#include <QCoreApplication>'
     put "$t" build/moc/moc_view.cpp '#include <QObject>'
@@ -58,21 +58,21 @@ expect() {
 clean_tree "$work/clean"
 expect clean pass "Layers: 13 files clean."
 
-# A file including a header of a higher layer; the sub-folder state/qt/ is layer 2.
+# A file including a header of a higher layer; the sub-folder window/qt/ is layer 3.
 clean_tree "$work/upward"
-put "$work/upward" regex/pattern.cpp '#include "base/text.h"' '#include "state/ids.h"'
-put "$work/upward" state/qt/view.cpp '#include <QWidget>' '#include "search/worker.h"'
+put "$work/upward" regex/pattern.cpp '#include "base/text.h"' '#include "window/ids.h"'
+put "$work/upward" window/qt/view.cpp '#include <QWidget>' '#include "search/worker.h"'
 expect upward fail \
-'regex/pattern.cpp:2: "state/ids.h": layer 2 header included from layer 1
-state/qt/view.cpp:2: "search/worker.h": layer 3 header included from layer 2'
+'regex/pattern.cpp:2: "window/ids.h": layer 3 header included from layer 1
+window/qt/view.cpp:2: "search/worker.h": layer 5 header included from layer 3'
 
 # Two folders of the same layer that include each other: both includes are named.
 clean_tree "$work/mutual"
-put "$work/mutual" search/filter.cpp '#include "search/worker.h"' '#include "results/list.h"'
-put "$work/mutual" results/list.cpp '#include "results/list.h"' '#include "state/ids.h"' '#include "search/worker.h"'
+put "$work/mutual" search/filter.cpp '#include "search/worker.h"' '#include "commands/list.h"'
+put "$work/mutual" commands/list.cpp '#include "commands/list.h"' '#include "window/ids.h"' '#include "search/worker.h"'
 expect mutual fail \
-'results/list.cpp:3: "search/worker.h": results/ and search/ include each other
-search/filter.cpp:2: "results/list.h": search/ and results/ include each other'
+'commands/list.cpp:3: "search/worker.h": commands/ and search/ include each other
+search/filter.cpp:2: "commands/list.h": search/ and commands/ include each other'
 
 # Across layers the downward half of the pair is named too.
 clean_tree "$work/mutual-layers"
@@ -85,11 +85,11 @@ web/page.h:2: "base/text.h": web/ and base/ include each other'
 
 # A Qt header in the core, in any spelling Qt's headers take.
 clean_tree "$work/qt"
-put "$work/qt" state/settings.cpp '#include "state/ids.h"' '#include <QSettings>'
+put "$work/qt" window/settings.cpp '#include "window/ids.h"' '#include <QSettings>'
 put "$work/qt" app/quit.cpp '#include <QtWidgets/QApplication>'
 expect qt fail \
 'app/quit.cpp:1: <QtWidgets/QApplication>: Qt header outside a qt/ folder
-state/settings.cpp:2: <QSettings>: Qt header outside a qt/ folder'
+window/settings.cpp:2: <QSettings>: Qt header outside a qt/ folder'
 
 # A folder the table does not know (a rename the table missed) is not silently skipped.
 clean_tree "$work/unknown"

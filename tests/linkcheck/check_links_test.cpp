@@ -23,12 +23,12 @@ TEST_F(CheckLinksTest, CurrentLinkMarksOnlyTheSelectedRow) {
     add_row(ControlId::FullResultList, server.add("/a", kUtf8Alive));
     add_row(ControlId::FullResultList, server.add("/b", kUtf8Gone), "1");
     add_row(ControlId::FullResultList, server.add("/c", kUtf8Gone));
-    app.ui.take_changes();  // the window shows the rows the user clicks
-    app.ui.set_selection_from_view(ControlId::FullResultList, 1);
+    app.ui().take_changes();  // the window shows the rows the user clicks
+    app.ui().set_selection_from_view(ControlId::FullResultList, 1);
     check_current_link_now(app);
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"", "2", ""}));
     EXPECT_EQ(server.requests(), (Paths{"/a", "/b"}));  // the probe, then the row
-    EXPECT_EQ(app.LinkPageUtf8.load(), 1);
+    EXPECT_TRUE(app.link_pages_utf8());
 }
 
 TEST_F(CheckLinksTest, CurrentLinkWithoutSelectionOnlyProbes) {
@@ -42,9 +42,9 @@ TEST_F(CheckLinksTest, CurrentLinkWithoutSelectionOnlyProbes) {
 TEST_F(CheckLinksTest, Utf8DeadPageIsFoundAfterAGbkProbe) {
     add_row(ControlId::FullResultList, server.add("/gbk", page_bytes(kGbkHead, true)));
     add_row(ControlId::FullResultList, server.add("/utf8", kUtf8Gone));
-    app.LinkPageUtf8.store(1);
+    app.set_link_pages_utf8(1 == 1);
     check_all_links_now(app);
-    EXPECT_EQ(app.LinkPageUtf8.load(), 0);
+    EXPECT_FALSE(app.link_pages_utf8());
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"1", "2"}));
 }
 
@@ -58,10 +58,10 @@ TEST_F(CheckLinksTest, AllLinksOverwriteEarlierMarks) {
     // An empty link could not be checked; a page the server does not have (404) is gone.
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"2", "1", "?", "2"}));
     std::vector<Text> notes;
-    for (const ResultRow& row : app.ui.rows(ControlId::FullResultList)) notes.push_back(row.link_note);
+    for (const ResultRow& row : app.ui().rows(ControlId::FullResultList)) notes.push_back(row.link_note);
     EXPECT_EQ(notes, (Texts{G("链接不存在"), G("页面正常"), G("空链接"), "HTTP 404"}));
     // No box: a one-line summary stands in place of the usage hint.
-    EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), G("验证完成：存在 1，失效 2，无法验证 1"));
+    EXPECT_EQ(app.ui().text(ControlId::NoticeLabel), G("验证完成：存在 1，失效 2，无法验证 1"));
     // The probe's page is the first row's: it is not fetched again.
     Paths requests = server.requests();
     ASSERT_FALSE(requests.empty());
@@ -92,12 +92,12 @@ TEST_F(CheckLinksTest, MovingTheSelectionDuringACheckDoesNotMoveTheMark) {
     add_row(ControlId::FullResultList, server.add("/probe", kUtf8Alive));
     add_row(ControlId::FullResultList, server.add("/slow", kUtf8Gone, true));
     add_row(ControlId::FullResultList, server.add("/other", kUtf8Alive));
-    app.ui.take_changes();  // the window shows the rows the user clicks
-    app.ui.set_selection_from_view(ControlId::FullResultList, 1);
+    app.ui().take_changes();  // the window shows the rows the user clicks
+    app.ui().set_selection_from_view(ControlId::FullResultList, 1);
     check_current_link(app);
     ASSERT_TRUE(server.wait_for_held_request());
-    app.ui.take_changes();  // the window shows the rows the user clicks
-    app.ui.set_selection_from_view(ControlId::FullResultList, 2);
+    app.ui().take_changes();  // the window shows the rows the user clicks
+    app.ui().set_selection_from_view(ControlId::FullResultList, 2);
     server.release();
     ASSERT_TRUE(wait_for_threads());
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"", "2", ""}));
@@ -120,7 +120,7 @@ TEST_F(CloseDuringCheckTest, WindowDestroyedStopsTheCheck) {
     ASSERT_TRUE(wait_until([&] { return server.waiting() == 2; }));
     on_main_window_destroyed(app);
     EXPECT_EQ(server.waiting(), 2);  // the pages were never answered
-    EXPECT_EQ(app.threads.running_count(), 0u);
+    EXPECT_EQ(app.threads().running_count(), 0u);
     Texts marks(41, "");
     marks[0] = "1";  // the probe's own row, judged from the probe's page
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), marks);
@@ -131,13 +131,13 @@ TEST_F(CloseDuringCheckTest, WindowDestroyedStopsTheCheck) {
 
 TEST_F(CloseDuringCheckTest, AppDestroyedStopsTheCheck) {
     auto owned = std::make_unique<App>(&desktop);
-    const int row = owned->ui.insert_row(ControlId::FullResultList);
-    owned->ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Link,
-                            server.add("/probe", kUtf8Alive));
+    const int row = owned->ui().insert_row(ControlId::FullResultList);
+    owned->ui().set_cell_text(ControlId::FullResultList, row, ResultColumn::Link,
+                              server.add("/probe", kUtf8Alive));
     for (int i = 0; i < 40; ++i) {
-        const int r = owned->ui.insert_row(ControlId::FullResultList);
-        owned->ui.set_cell_text(ControlId::FullResultList, r, ResultColumn::Link,
-                                server.add("/slow" + std::to_string(i), kUtf8Gone, true));
+        const int r = owned->ui().insert_row(ControlId::FullResultList);
+        owned->ui().set_cell_text(ControlId::FullResultList, r, ResultColumn::Link,
+                                  server.add("/slow" + std::to_string(i), kUtf8Gone, true));
     }
     check_all_links(*owned);
     ASSERT_TRUE(wait_until([&] { return server.waiting() == 2; }));

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <set>
 
+#include "core/app.h"
 #include "linkcheck/link_check.h"
-#include "state/app_state.h"
 #include "tests/linkcheck/hosts_server.h"
 #include "tests/linkcheck/linkcheck_fixture.h"
 #include "tests/support/gbk_literal.h"
@@ -24,18 +24,18 @@ class ChecksSideBySideTest : public ::testing::Test {
         : server(delay) {}
 
     void add_row(ControlId list, const std::string& link) {
-        const int row = app.ui.insert_row(list);
-        app.ui.set_cell_text(list, row, ResultColumn::Link, link);
+        const int row = app.ui().insert_row(list);
+        app.ui().set_cell_text(list, row, ResultColumn::Link, link);
     }
 
     std::vector<Text> marks(ControlId list = ControlId::FullResultList) const {
         std::vector<Text> out;
-        for (const ResultRow& row : app.ui.rows(list)) out.push_back(row.link_state);
+        for (const ResultRow& row : app.ui().rows(list)) out.push_back(row.link_state);
         return out;
     }
 
     bool wait_for_threads() {
-        return wait_until([&] { return app.threads.running_count() == 0; });
+        return wait_until([&] { return app.threads().running_count() == 0; });
     }
 
     HostsServer server;  // declared first: it outlives the App and its threads
@@ -52,27 +52,27 @@ TEST_F(ChecksSideBySideTest, CheckAllRunsSideBySideMarksEveryRowAndFetchesEachLi
                 server.add(i % 3, "/s/" + std::to_string(i), gone ? kGone : kAlive));
         expected.push_back(gone ? "2" : "1");
     }
-    add_row(ControlId::FullResultList, app.ui.cell_text(ControlId::FullResultList, 0, ResultColumn::Link));
-    add_row(ControlId::FullResultList, app.ui.cell_text(ControlId::FullResultList, 9, ResultColumn::Link));
+    add_row(ControlId::FullResultList, app.ui().cell_text(ControlId::FullResultList, 0, ResultColumn::Link));
+    add_row(ControlId::FullResultList, app.ui().cell_text(ControlId::FullResultList, 9, ResultColumn::Link));
     expected.push_back(expected[0]);
     expected.push_back(expected[9]);
 
     std::set<Text> notices;
     check_all_links(app);
-    EXPECT_FALSE(app.ui.disabled(ControlId::StopButton));
+    EXPECT_FALSE(app.ui().disabled(ControlId::StopButton));
     ASSERT_TRUE(wait_until([&] {
-        notices.insert(app.ui.text(ControlId::NoticeLabel));
-        return app.threads.running_count() == 0;
+        notices.insert(app.ui().text(ControlId::NoticeLabel));
+        return app.threads().running_count() == 0;
     }));
 
     EXPECT_EQ(marks(), expected);
-    EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), G("验证完成：存在 25，失效 7，无法验证 0"));
+    EXPECT_EQ(app.ui().text(ControlId::NoticeLabel), G("验证完成：存在 25，失效 7，无法验证 0"));
     // The notice counted the rows as they were marked.
     int counted_between = 0;
     for (int k = 1; k < 32; ++k)
         counted_between += static_cast<int>(notices.count(G("正在验证 ") + std::to_string(k) + "/32"));
     EXPECT_GT(counted_between, 0);
-    EXPECT_TRUE(app.ui.disabled(ControlId::StopButton));
+    EXPECT_TRUE(app.ui().disabled(ControlId::StopButton));
     for (int h = 0; h < HostsServer::kHosts; ++h) EXPECT_LE(server.most_on_host(h), 2) << h;
     EXPECT_GT(server.most_in_all(), 2);  // more than one host's worth at once
     const std::map<std::string, int> requests = server.requests();
@@ -87,19 +87,19 @@ TEST_F(ChecksSideBySideTest, TheProbedLinkIsJudgedFromTheProbesPageInEitherList)
     add_row(ControlId::FullResultList, probed);
     add_row(ControlId::FilteredResultList, server.add(1, "/f", kAlive));
     add_row(ControlId::FilteredResultList, probed);
-    app.ui.set_visible(ControlId::FullResultList, false);
-    app.ui.set_visible(ControlId::FilteredResultList, true);
+    app.ui().set_visible(ControlId::FullResultList, false);
+    app.ui().set_visible(ControlId::FilteredResultList, true);
     check_all_links(app);
     ASSERT_TRUE(wait_for_threads());
     EXPECT_EQ(marks(ControlId::FilteredResultList), (std::vector<Text>{"1", "2"}));
     EXPECT_EQ(server.requests(), (std::map<std::string, int>{{"127.0.0.1/probe", 1}, {"127.0.0.2/f", 1}}));
 
-    app.ui.take_changes();  // the window shows the rows the user clicks
-    app.ui.set_selection_from_view(ControlId::FilteredResultList, 1);
+    app.ui().take_changes();  // the window shows the rows the user clicks
+    app.ui().set_selection_from_view(ControlId::FilteredResultList, 1);
     check_current_link(app);
     ASSERT_TRUE(wait_for_threads());
     EXPECT_EQ(marks(ControlId::FilteredResultList), (std::vector<Text>{"1", "2"}));
-    EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), G("验证完成：存在 0，失效 1，无法验证 0"));
+    EXPECT_EQ(app.ui().text(ControlId::NoticeLabel), G("验证完成：存在 0，失效 1，无法验证 0"));
     EXPECT_EQ(server.requests().at("127.0.0.1/probe"), 2);  // the second run's probe, and only it
 }
 
@@ -117,28 +117,28 @@ TEST_F(ChecksSideBySideTest, StopEndsAStalledCheckAndKeepsWhatItMarked) {
     }
     check_all_links(app);
     ASSERT_TRUE(wait_until([&] { return server.stalled() == 4 && marks() == expected; }));
-    EXPECT_FALSE(app.ui.disabled(ControlId::StopButton));
+    EXPECT_FALSE(app.ui().disabled(ControlId::StopButton));
 
     const auto asked = std::chrono::steady_clock::now();
-    EXPECT_TRUE(app.jobs.stop_all());
+    EXPECT_TRUE(app.jobs().stop_all());
     ASSERT_TRUE(wait_for_threads());
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
     EXPECT_EQ(marks(), expected);
-    EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), G("验证已停止：已验证 4/12"));
-    EXPECT_TRUE(app.ui.disabled(ControlId::StopButton));
-    EXPECT_FALSE(app.jobs.any_active());
+    EXPECT_EQ(app.ui().text(ControlId::NoticeLabel), G("验证已停止：已验证 4/12"));
+    EXPECT_TRUE(app.ui().disabled(ControlId::StopButton));
+    EXPECT_FALSE(app.jobs().any_active());
     EXPECT_EQ(server.stalled(), 4);  // two on each stalling host, never more
 }
 
 // "清理无效" is a run too: while it works the stop control is enabled, and after it is not.
 TEST_F(ChecksSideBySideTest, RemovingDeadRowsIsARunOfItsOwn) {
     add_row(ControlId::FullResultList, "http://127.0.0.1/a");
-    app.ui.set_cell_text(ControlId::FullResultList, 0, ResultColumn::LinkState, "2");
+    app.ui().set_cell_text(ControlId::FullResultList, 0, ResultColumn::LinkState, "2");
     remove_dead_links(app);
     ASSERT_TRUE(wait_for_threads());
-    EXPECT_EQ(app.ui.row_count(ControlId::FullResultList), 0);
-    EXPECT_FALSE(app.jobs.any_active());
-    EXPECT_TRUE(app.ui.disabled(ControlId::StopButton));
+    EXPECT_EQ(app.ui().row_count(ControlId::FullResultList), 0);
+    EXPECT_FALSE(app.jobs().any_active());
+    EXPECT_TRUE(app.ui().disabled(ControlId::StopButton));
 }
 
 }  // namespace

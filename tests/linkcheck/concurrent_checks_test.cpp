@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <thread>
 
+#include "commands/result_commands.h"
+#include "core/app.h"
 #include "linkcheck/link_check.h"
-#include "results/result_commands.h"
 #include "search/search_command.h"
 #include "search/search_worker.h"
-#include "state/app_state.h"
-#include "state/result_lists.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/search_host.h"
 #include "tools/standin/standin_engine.h"
+#include "window/result_lists.h"
 
 namespace tolvani {
 namespace {
@@ -49,37 +49,37 @@ TEST(ConcurrentChecks, TwoChecksAndASearchRunSideBySide) {
     {
         test::RecordingDesktop desktop;
         App app(&desktop);
-        fill_service_table(app.ServiceTable);
-        app.LinkPageUtf8 = 1;
-        app.ui.set_text(ControlId::KeywordBox, "abc");
-        app.ui.set_text(ControlId::PageCountBox, "2");
+        app.fill_service_table();
+        app.set_link_pages_utf8(true);
+        app.ui().set_text(ControlId::KeywordBox, "abc");
+        app.ui().set_text(ControlId::PageCountBox, "2");
         for (ControlId box : {ControlId::HuaweiBox, ControlId::XunleiBox, ControlId::XuanfengBox})
-            app.ui.set_checked(box, true);
+            app.ui().set_checked(box, true);
         start_search(app);
-        app.threads.wait_all();
-        ASSERT_EQ(app.ui.row_count(ControlId::FullResultList), 60);
+        app.threads().wait_all();
+        ASSERT_EQ(app.ui().row_count(ControlId::FullResultList), 60);
 
         // The filtered view holds a copy of every row; two checks go over it while search
         // workers refill the (hidden) full list. A new search would show the full list
         // again, and a check takes the list shown once its probe is done.
-        filter_results(app.ui);
-        ASSERT_EQ(shown_list(app.ui), ControlId::FilteredResultList);
-        app.ui.delete_all_rows(ControlId::FullResultList);
-        app.ui.set_text(ControlId::KeywordBox, "xyz");
+        filter_results(app.ui());
+        ASSERT_EQ(shown_list(app.ui()), ControlId::FilteredResultList);
+        app.ui().delete_all_rows(ControlId::FullResultList);
+        app.ui().set_text(ControlId::KeywordBox, "xyz");
         check_all_links(app);
         for (int service : {2, 3, 4})
-            app.threads.start([&app, service] { search_in_window(app, service_target(service)); });
+            app.threads().start([&app, service] { search_in_window(app, service_target(service)); });
         check_all_links(app);
-        app.threads.wait_all();
+        app.threads().wait_all();
 
-        const std::vector<ResultRow> checked = app.ui.rows(ControlId::FilteredResultList);
+        const std::vector<ResultRow> checked = app.ui().rows(ControlId::FilteredResultList);
         ASSERT_EQ(checked.size(), 60u);
         for (const ResultRow& row : checked) {
             const std::string link = row.link;
             const std::string path = link.substr(link.find('/', 7), link.find('?') - link.find('/', 7));
             EXPECT_EQ(row.link_state, gone(path) ? "2" : "1") << link;
         }
-        const std::vector<ResultRow> searched = app.ui.rows(ControlId::FullResultList);
+        const std::vector<ResultRow> searched = app.ui().rows(ControlId::FullResultList);
         ASSERT_EQ(searched.size(), 60u);
         // Each of the three is a search of its own, numbering its 20 rows from 1, and they
         // take the rows' turn one after another.

@@ -65,7 +65,7 @@ TEST_F(HostilePagesTest, EveryRowGetsTheDefinedMark) {
 
     check_all_links_now(app);
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), expected);
-    EXPECT_EQ(app.LinkPageUtf8.load(), 1);
+    EXPECT_TRUE(app.link_pages_utf8());
     EXPECT_TRUE(desktop.messages().empty());
     EXPECT_EQ(server.requests().size(), std::size(cases));  // every row once, the probe's page the first's
 }

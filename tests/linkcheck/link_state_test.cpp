@@ -35,12 +35,12 @@ const TitleCase kTitleCases[] = {
 class LinkStateTest : public LinkCheckTest {
   protected:
     Text state_of(std::string_view body, bool gbk_page, int flag) {
-        app.LinkPageUtf8.store(flag);
+        app.set_link_pages_utf8(flag == 1);
         return state_at(server.add("/page", page_bytes(body, gbk_page)));
     }
     // The cell text a check of url writes, in the code page the last probe decided.
     Text state_at(std::string_view url) {
-        const PageEncoding encoding = app.LinkPageUtf8.load() == 1 ? PageEncoding::Utf8 : PageEncoding::Gbk;
+        const PageEncoding encoding = app.link_pages_utf8() ? PageEncoding::Utf8 : PageEncoding::Gbk;
         return Text(link_state_text(link_state(url, encoding).state));
     }
 };

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <thread>
 
+#include "core/app.h"
 #include "linkcheck/link_check.h"
-#include "state/app_state.h"
 #include "tests/linkcheck/page_server.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
@@ -34,26 +34,26 @@ class LinkCheckTest : public ::testing::Test {
   protected:
     // Appends a result row as the search worker or the filter would.
     void add_row(ControlId list, std::string_view link, std::string_view state = "") {
-        const int row = app.ui.insert_row(list);
-        app.ui.set_cell_text(list, row, ResultColumn::Number, std::to_string(row + 1));
-        app.ui.set_cell_text(list, row, ResultColumn::Title, "title");
-        app.ui.set_cell_text(list, row, ResultColumn::Link, link);
-        app.ui.set_cell_text(list, row, ResultColumn::LinkState, state);
+        const int row = app.ui().insert_row(list);
+        app.ui().set_cell_text(list, row, ResultColumn::Number, std::to_string(row + 1));
+        app.ui().set_cell_text(list, row, ResultColumn::Title, "title");
+        app.ui().set_cell_text(list, row, ResultColumn::Link, link);
+        app.ui().set_cell_text(list, row, ResultColumn::LinkState, state);
     }
 
     void show_filtered_view() {
-        app.ui.set_visible(ControlId::FullResultList, false);
-        app.ui.set_visible(ControlId::FilteredResultList, true);
+        app.ui().set_visible(ControlId::FullResultList, false);
+        app.ui().set_visible(ControlId::FilteredResultList, true);
     }
 
     std::vector<Text> column(ControlId list, ResultColumn column) const {
         std::vector<Text> out;
-        for (const ResultRow& row : app.ui.rows(list)) out.push_back(row.cell(column));
+        for (const ResultRow& row : app.ui().rows(list)) out.push_back(row.cell(column));
         return out;
     }
 
     bool wait_for_threads() {
-        return wait_until([&] { return app.threads.running_count() == 0; });
+        return wait_until([&] { return app.threads().running_count() == 0; });
     }
 
     PageServer server;  // declared first: it outlives the App and its threads

@@ -43,14 +43,14 @@ TEST_F(ProbeTest, CharsetBeforeTheTitleDecides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingDesktop fresh;
-        app.ui.set_desktop(&fresh);
-        app.ui.delete_all_rows(ControlId::FullResultList);
+        app.ui().set_desktop(&fresh);
+        app.ui().delete_all_rows(ControlId::FullResultList);
         add_row(ControlId::FullResultList, server.add("/probe", c.head));
-        app.LinkPageUtf8.store(c.before);
+        app.set_link_pages_utf8(c.before == 1);
         probe_link_encoding(app);
-        EXPECT_EQ(app.LinkPageUtf8.load(), c.after);
+        EXPECT_EQ(app.link_pages_utf8(), c.after == 1);
         EXPECT_EQ(shown(fresh), c.warns ? warning() : Shown{});
-        app.ui.set_desktop(&desktop);
+        app.ui().set_desktop(&desktop);
     }
 }
 
@@ -59,7 +59,7 @@ TEST_F(ProbeTest, ReadsTheFullListEvenInTheFilteredView) {
     add_row(ControlId::FilteredResultList, server.add("/filtered", "<meta charset=gb2312><title>"));
     show_filtered_view();
     probe_link_encoding(app);
-    EXPECT_EQ(app.LinkPageUtf8.load(), 1);
+    EXPECT_TRUE(app.link_pages_utf8());
     EXPECT_EQ(server.requests(), std::vector<std::string>{"/full"});
 }
 
@@ -72,24 +72,24 @@ TEST_F(ProbeTest, EmptyListWarnsAndTheCheckWaitsForTheAnswer) {
         box_open.set_value();
         answered.wait();
     };
-    app.LinkPageUtf8.store(1);
+    app.set_link_pages_utf8(1 == 1);
     add_row(ControlId::FilteredResultList, server.add("/row", "<title>链接不存在</title>"));
-    app.ui.take_changes();  // the window shows the rows the user clicks
-    app.ui.set_selection_from_view(ControlId::FilteredResultList, 0);
+    app.ui().take_changes();  // the window shows the rows the user clicks
+    app.ui().set_selection_from_view(ControlId::FilteredResultList, 0);
     show_filtered_view();
 
     check_current_link(app);
     ASSERT_EQ(box_open.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     // While the box is open the window's state is free and the row is not yet fetched.
-    app.ui.set_text(ControlId::FilterBox, "x");
-    EXPECT_EQ(app.ui.cell_text(ControlId::FilteredResultList, 0, ResultColumn::LinkState), "");
+    app.ui().set_text(ControlId::FilterBox, "x");
+    EXPECT_EQ(app.ui().cell_text(ControlId::FilteredResultList, 0, ResultColumn::LinkState), "");
     EXPECT_TRUE(server.requests().empty());
     answer.set_value();
 
     ASSERT_TRUE(wait_for_threads());
     EXPECT_EQ(shown(desktop), warning());
-    EXPECT_EQ(app.LinkPageUtf8.load(), 1);
-    EXPECT_EQ(app.ui.cell_text(ControlId::FilteredResultList, 0, ResultColumn::LinkState), "2");
+    EXPECT_TRUE(app.link_pages_utf8());
+    EXPECT_EQ(app.ui().cell_text(ControlId::FilteredResultList, 0, ResultColumn::LinkState), "2");
     EXPECT_EQ(server.requests(), std::vector<std::string>{"/row"});
 }
 

@@ -28,7 +28,7 @@ TEST_F(RemoveDeadLinksTest, RemovesEveryGoneRowAndKeepsTheOthersNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.states));
-        app.ui.delete_all_rows(ControlId::FullResultList);
+        app.ui().delete_all_rows(ControlId::FullResultList);
         for (const Text& state : c.states) add_row(ControlId::FullResultList, "http://127.0.0.1/", state);
         remove_dead_links_now(app);
         EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::Number), c.numbers_left);
@@ -40,12 +40,12 @@ TEST_F(RemoveDeadLinksTest, FilteredViewLeavesTheFullListAlone) {
     for (const char* state : {"2", "1", "2"}) add_row(ControlId::FullResultList, "a", state);
     for (const char* state : {"1", "2", "2"}) add_row(ControlId::FilteredResultList, "a", state);
     show_filtered_view();
-    app.ui.set_text(ControlId::CountLabel, "label");
+    app.ui().set_text(ControlId::CountLabel, "label");
     remove_dead_links(app);
     ASSERT_TRUE(wait_for_threads());
     EXPECT_EQ(column(ControlId::FilteredResultList, ResultColumn::Number), (Texts{"1"}));
     EXPECT_EQ(column(ControlId::FullResultList, ResultColumn::LinkState), (Texts{"2", "1", "2"}));
-    EXPECT_EQ(app.ui.text(ControlId::CountLabel), "label");
+    EXPECT_EQ(app.ui().text(ControlId::CountLabel), "label");
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/app.h"
 #include "search/search_command.h"
 #include "search/search_notice.h"
 #include "search/search_worker.h"
-#include "state/app_state.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/search_host.h"
@@ -52,17 +52,17 @@ class HostilePagesTest : public ::testing::Test {
         const int port = engine_.start();
         ASSERT_GT(port, 0);
         host_.emplace(port);
-        fill_service_table(app_.ServiceTable);
+        app_.fill_service_table();
     }
 
     // Searches one page of the page stored under keyword; gives the (title, link) rows.
     std::vector<std::pair<Text, Text>> search(const std::string& keyword) {
-        app_.ui.delete_all_rows(ControlId::FullResultList);
-        app_.ui.set_text(ControlId::KeywordBox, keyword);
-        app_.ui.set_text(ControlId::PageCountBox, "1");
+        app_.ui().delete_all_rows(ControlId::FullResultList);
+        app_.ui().set_text(ControlId::KeywordBox, keyword);
+        app_.ui().set_text(ControlId::PageCountBox, "1");
         search_in_window(app_, service_target(3));
         std::vector<std::pair<Text, Text>> rows;
-        for (const ResultRow& row : app_.ui.rows(ControlId::FullResultList))
+        for (const ResultRow& row : app_.ui().rows(ControlId::FullResultList))
             rows.emplace_back(row.title, row.link);
         return rows;
     }
@@ -135,10 +135,10 @@ TEST_F(HostilePagesTest, OddPagesGiveTheDefinedRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
         EXPECT_EQ(search(c.keyword), c.rows);
-        EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel) == G("搜索失败：需要验证，请稍后再搜"),
+        EXPECT_EQ(app_.ui().text(ControlId::NoticeLabel) == G("搜索失败：需要验证，请稍后再搜"),
                   c.verification);
-        EXPECT_EQ(app_.ui.text(ControlId::CountLabel), G("资源数：") + std::to_string(c.rows.size()));
-        EXPECT_FALSE(app_.SearchLock.held());
+        EXPECT_EQ(app_.ui().text(ControlId::CountLabel), G("资源数：") + std::to_string(c.rows.size()));
+        EXPECT_FALSE(app_.search_lock().held());
     }
 }
 
@@ -175,16 +175,16 @@ TEST_F(HostilePagesTest, TenMegabytePageGivesTenThousandNumberedRows) {
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kBlocks));
     for (int r = 0; r < kBlocks; ++r) {
         const std::string n = std::to_string(r + 1);
-        if (app_.ui.cell_text(ControlId::FullResultList, r, ResultColumn::Number) != n ||
+        if (app_.ui().cell_text(ControlId::FullResultList, r, ResultColumn::Number) != n ||
             rows[r].first != G("资源") + n || rows[r].second != "http://h/" + n + "?a=1&b=2") {
             ADD_FAILURE() << "row " << r << ": "
-                          << app_.ui.cell_text(ControlId::FullResultList, r, ResultColumn::Number) << " | "
+                          << app_.ui().cell_text(ControlId::FullResultList, r, ResultColumn::Number) << " | "
                           << rows[r].second;
             break;
         }
     }
-    EXPECT_EQ(app_.ui.text(ControlId::CountLabel), G("资源数：10000"));
-    EXPECT_FALSE(app_.ui.disabled(ControlId::FilterBox));
+    EXPECT_EQ(app_.ui().text(ControlId::CountLabel), G("资源数：10000"));
+    EXPECT_FALSE(app_.ui().disabled(ControlId::FilterBox));
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <utility>
 
+#include "core/app.h"
 #include "search/search_command.h"
-#include "state/app_state.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
 
@@ -27,18 +27,19 @@ Text parameter_text(const SearchTarget& target) {
 
 class SearchCommandTest : public ::testing::Test {
   protected:
-    SearchCommandTest() { fill_service_table(app_.ServiceTable); }
+    SearchCommandTest() { app_.fill_service_table(); }
 
     // Starts the search with workers that only record their parameter and the state
     // they were started in.
     std::vector<Text> run(std::string_view keyword) {
-        app_.ui.set_text(ControlId::KeywordBox, keyword);
+        app_.ui().set_text(ControlId::KeywordBox, keyword);
         start_search(app_, [this](App& app, const SearchTarget& target) {
             std::lock_guard lock(mutex_);
-            seen_.push_back({parameter_text(target), app.ui.disabled(ControlId::StopButton),
-                             app.ui.disabled(ControlId::FilterBox), app.ui.visible(ControlId::FilterButton)});
+            seen_.push_back({parameter_text(target), app.ui().disabled(ControlId::StopButton),
+                             app.ui().disabled(ControlId::FilterBox),
+                             app.ui().visible(ControlId::FilterButton)});
         });
-        app_.threads.wait_all();
+        app_.threads().wait_all();
         std::vector<Text> parameters;
         for (const auto& s : seen_) parameters.push_back(s.parameter);
         std::sort(parameters.begin(), parameters.end());
@@ -58,34 +59,34 @@ class SearchCommandTest : public ::testing::Test {
 };
 
 TEST_F(SearchCommandTest, EmptyKeywordIsRefusedAfterTheListIsEmptied) {
-    app_.ui.insert_row(ControlId::FullResultList);
-    app_.ui.set_visible(ControlId::FullResultList, false);
-    app_.ui.set_visible(ControlId::FilteredResultList, true);
-    app_.ui.set_checked(ControlId::BaiduBox, true);
+    app_.ui().insert_row(ControlId::FullResultList);
+    app_.ui().set_visible(ControlId::FullResultList, false);
+    app_.ui().set_visible(ControlId::FilteredResultList, true);
+    app_.ui().set_checked(ControlId::BaiduBox, true);
     EXPECT_TRUE(run("").empty());
     ASSERT_EQ(desktop_.messages().size(), 1u);
     EXPECT_EQ(desktop_.messages()[0].text, G("请输入关键字！"));
     EXPECT_EQ(desktop_.messages()[0].caption, G("信息："));
-    EXPECT_EQ(app_.ui.row_count(ControlId::FullResultList), 0);
-    EXPECT_TRUE(app_.ui.visible(ControlId::FullResultList));
-    EXPECT_FALSE(app_.ui.visible(ControlId::FilteredResultList));
-    EXPECT_FALSE(app_.ui.disabled(ControlId::FilterBox));
-    EXPECT_TRUE(app_.ui.disabled(ControlId::StopButton));  // nothing was started
+    EXPECT_EQ(app_.ui().row_count(ControlId::FullResultList), 0);
+    EXPECT_TRUE(app_.ui().visible(ControlId::FullResultList));
+    EXPECT_FALSE(app_.ui().visible(ControlId::FilteredResultList));
+    EXPECT_FALSE(app_.ui().disabled(ControlId::FilterBox));
+    EXPECT_TRUE(app_.ui().disabled(ControlId::StopButton));  // nothing was started
 }
 
 TEST_F(SearchCommandTest, BlankKeywordIsSearched) {
-    app_.ui.set_checked(ControlId::BaiduBox, true);
+    app_.ui().set_checked(ControlId::BaiduBox, true);
     EXPECT_EQ(run(" "), std::vector<Text>{"1.N.*"});
     EXPECT_TRUE(desktop_.messages().empty());
 }
 
 TEST_F(SearchCommandTest, TickedServicesGetWorkersRecordedInTheirSlots) {
-    app_.ui.set_checked(ControlId::BaiduBox, true);
-    app_.ui.set_checked(ControlId::GooddiskBox, true);
+    app_.ui().set_checked(ControlId::BaiduBox, true);
+    app_.ui().set_checked(ControlId::GooddiskBox, true);
     EXPECT_EQ(run("abc"), (std::vector<Text>{"1.N.*", "22.N.*"}));
-    EXPECT_TRUE(app_.WorkerThreads[1].valid());
-    EXPECT_TRUE(app_.WorkerThreads[22].valid());
-    for (int i = 2; i <= 21; ++i) EXPECT_FALSE(app_.WorkerThreads[i].valid()) << i;
+    EXPECT_TRUE(app_.worker_thread(1).valid());
+    EXPECT_TRUE(app_.worker_thread(22).valid());
+    for (int i = 2; i <= 21; ++i) EXPECT_FALSE(app_.worker_thread(i).valid()) << i;
     for (const auto& s : seen_) {
         EXPECT_FALSE(s.stop_disabled);  // the search can be stopped while it runs
         EXPECT_TRUE(s.filter_disabled);
@@ -108,23 +109,23 @@ TEST_F(SearchCommandTest, ExtraSitesAreSplitAtSemicolons) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sites);
         seen_.clear();
-        app_.OtherSites = c.sites;
-        app_.ui.set_checked(ControlId::OtherSitesBox, true);
+        app_.set_other_sites(c.sites);
+        app_.ui().set_checked(ControlId::OtherSitesBox, true);
         EXPECT_EQ(run("abc"), c.parameters);
-        for (int i = 1; i <= 22; ++i) EXPECT_FALSE(app_.WorkerThreads[i].valid());
+        for (int i = 1; i <= 22; ++i) EXPECT_FALSE(app_.worker_thread(i).valid());
     }
 }
 
 TEST_F(SearchCommandTest, ServicesAndExtraSitesTogether) {
-    app_.OtherSites = "x;y";
-    app_.ui.set_checked(ControlId::OtherSitesBox, true);
-    app_.ui.set_checked(ControlId::GooddiskBox, true);
-    app_.ui.set_checked(ControlId::HuaweiBox, true);
-    app_.ui.set_checked(ControlId::Box115, true);
+    app_.set_other_sites("x;y");
+    app_.ui().set_checked(ControlId::OtherSitesBox, true);
+    app_.ui().set_checked(ControlId::GooddiskBox, true);
+    app_.ui().set_checked(ControlId::HuaweiBox, true);
+    app_.ui().set_checked(ControlId::Box115, true);
     EXPECT_EQ(run("abc"), (std::vector<Text>{"12.N.*", "2.N.*", "22.N.*", "24.N.*x", "25.N.*y"}));
-    EXPECT_TRUE(app_.WorkerThreads[2].valid());
-    EXPECT_TRUE(app_.WorkerThreads[12].valid());
-    EXPECT_TRUE(app_.WorkerThreads[22].valid());
+    EXPECT_TRUE(app_.worker_thread(2).valid());
+    EXPECT_TRUE(app_.worker_thread(12).valid());
+    EXPECT_TRUE(app_.worker_thread(22).valid());
 }
 
 // Each worker thread runs its own copy of the routine, made on the thread that starts it
@@ -152,15 +153,15 @@ class NumberedRoutine final {
 };
 
 TEST_F(SearchCommandTest, ServicesStartInNumberOrderThenTheExtraSites) {
-    app_.OtherSites = "x;y";
-    app_.ui.set_checked(ControlId::OtherSitesBox, true);
+    app_.set_other_sites("x;y");
+    app_.ui().set_checked(ControlId::OtherSitesBox, true);
     for (ControlId box :
          {ControlId::Box115, ControlId::HuaweiBox, ControlId::GooddiskBox, ControlId::WeiyunBox})
-        app_.ui.set_checked(box, true);
-    app_.ui.set_text(ControlId::KeywordBox, "abc");
+        app_.ui().set_checked(box, true);
+    app_.ui().set_text(ControlId::KeywordBox, "abc");
     auto shared = std::make_shared<NumberedRoutine::Shared>();
     start_search(app_, NumberedRoutine(shared));
-    app_.threads.wait_all();
+    app_.threads().wait_all();
 
     std::sort(shared->runs.begin(), shared->runs.end());
     std::vector<Text> started;
@@ -193,13 +194,13 @@ TEST(SearchTargets, ServicesAndSitesCarryTheirHostAndCaption) {
 TEST_F(SearchCommandTest, SelectAllServicesTicksAndUnticksEveryBox) {
     for (const bool ticked : {true, false}) {
         SCOPED_TRACE(ticked);
-        for (int i = 1; i <= 22; ++i) app_.ui.set_checked(service_check_box(i), i % 3 == 0);
-        app_.ui.set_checked(ControlId::OtherSitesBox, !ticked);
-        app_.ui.set_checked(ControlId::AllServicesBox, ticked);
+        for (int i = 1; i <= 22; ++i) app_.ui().set_checked(service_check_box(i), i % 3 == 0);
+        app_.ui().set_checked(ControlId::OtherSitesBox, !ticked);
+        app_.ui().set_checked(ControlId::AllServicesBox, ticked);
         select_all_services(app_);
-        for (int i = 1; i <= 22; ++i) EXPECT_EQ(app_.ui.checked(service_check_box(i)), ticked) << i;
-        EXPECT_EQ(app_.ui.checked(ControlId::OtherSitesBox), ticked);
-        EXPECT_EQ(app_.ui.checked(ControlId::AllServicesBox), ticked);
+        for (int i = 1; i <= 22; ++i) EXPECT_EQ(app_.ui().checked(service_check_box(i)), ticked) << i;
+        EXPECT_EQ(app_.ui().checked(ControlId::OtherSitesBox), ticked);
+        EXPECT_EQ(app_.ui().checked(ControlId::AllServicesBox), ticked);
     }
 }
 

@@ -5,11 +5,11 @@
 
 #include <thread>
 
+#include "core/app.h"
 #include "search/search_command.h"
 #include "search/search_notice.h"
 #include "search/search_worker.h"
-#include "state/app_state.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/search_host.h"
@@ -41,16 +41,16 @@ class SearchNoticeTest : public ::testing::Test {
         const int port = engine_.start();
         ASSERT_GT(port, 0);
         host_.emplace(port);
-        fill_service_table(app_.ServiceTable);
+        app_.fill_service_table();
     }
 
     void search(const char* keyword, const char* pages, std::initializer_list<ControlId> boxes) {
-        app_.ui.set_text(ControlId::KeywordBox, keyword);
-        app_.ui.set_text(ControlId::PageCountBox, pages);
-        for (int i = 1; i <= 22; ++i) app_.ui.set_checked(service_check_box(i), false);
-        for (ControlId box : boxes) app_.ui.set_checked(box, true);
+        app_.ui().set_text(ControlId::KeywordBox, keyword);
+        app_.ui().set_text(ControlId::PageCountBox, pages);
+        for (int i = 1; i <= 22; ++i) app_.ui().set_checked(service_check_box(i), false);
+        for (ControlId box : boxes) app_.ui().set_checked(box, true);
         start_search(app_);
-        app_.threads.wait_all();
+        app_.threads().wait_all();
     }
 
     standin::Engine engine_{engine_config()};
@@ -61,37 +61,37 @@ class SearchNoticeTest : public ::testing::Test {
 
 TEST_F(SearchNoticeTest, VerificationPageShowsANoticeUntilTheNextSearch) {
     search("verify", "2", {ControlId::BaiduBox});
-    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G("搜索失败：需要验证，请稍后再搜"));
-    EXPECT_EQ(app_.ui.row_count(ControlId::FullResultList), 0);
+    EXPECT_EQ(app_.ui().text(ControlId::NoticeLabel), G("搜索失败：需要验证，请稍后再搜"));
+    EXPECT_EQ(app_.ui().row_count(ControlId::FullResultList), 0);
     EXPECT_TRUE(desktop_.messages().empty());
-    EXPECT_EQ(app_.ui.tooltip(ControlId::CountLabel),
+    EXPECT_EQ(app_.ui().tooltip(ControlId::CountLabel),
               G("百度网盘：0 条，2 页，遇到验证 2 次，失败 2 页（需要验证）"));
 
-    app_.ui.set_text(ControlId::KeywordBox, "abc");
-    app_.ui.set_text(ControlId::PageCountBox, "1");
+    app_.ui().set_text(ControlId::KeywordBox, "abc");
+    app_.ui().set_text(ControlId::PageCountBox, "1");
     start_search(app_);
-    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G(kHint));  // until the first page is in
-    app_.threads.wait_all();
-    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G("搜索完成：找到 2 条"));
-    EXPECT_EQ(app_.ui.tooltip(ControlId::CountLabel), G("百度网盘：2 条，1 页"));
+    EXPECT_EQ(app_.ui().text(ControlId::NoticeLabel), G(kHint));  // until the first page is in
+    app_.threads().wait_all();
+    EXPECT_EQ(app_.ui().text(ControlId::NoticeLabel), G("搜索完成：找到 2 条"));
+    EXPECT_EQ(app_.ui().tooltip(ControlId::CountLabel), G("百度网盘：2 条，1 页"));
 }
 
 TEST_F(SearchNoticeTest, NoticeGoesWhenALaterPageHasResults) {
     search("late", "2", {ControlId::BaiduBox});
-    EXPECT_EQ(app_.ui.text(ControlId::NoticeLabel), G("搜索完成：找到 2 条"));
-    EXPECT_EQ(app_.ui.tooltip(ControlId::CountLabel),
+    EXPECT_EQ(app_.ui().text(ControlId::NoticeLabel), G("搜索完成：找到 2 条"));
+    EXPECT_EQ(app_.ui().tooltip(ControlId::CountLabel),
               G("百度网盘：2 条，2 页，遇到验证 1 次，失败 1 页（需要验证）"));
 }
 
 TEST_F(SearchNoticeTest, TooltipListsEveryTargetInSearchOrder) {
-    app_.OtherSites = "my.example";
-    app_.ui.set_checked(ControlId::OtherSitesBox, true);
+    app_.set_other_sites("my.example");
+    app_.ui().set_checked(ControlId::OtherSitesBox, true);
     search("abc", "1", {ControlId::HuaweiBox});
-    const Text tooltip = app_.ui.tooltip(ControlId::CountLabel);
+    const Text tooltip = app_.ui().tooltip(ControlId::CountLabel);
     // Targets take the search lock in no promised order; both lines are there.
     EXPECT_NE(tooltip.find(G("华为网盘：2 条，1 页")), std::string::npos);
     EXPECT_NE(tooltip.find(G("my.example：2 条，1 页")), std::string::npos);
-    EXPECT_EQ(app_.report->targets().size(), 2u);
+    EXPECT_EQ(app_.latest_search().report().targets().size(), 2u);
 }
 
 TEST(SearchNotice, FinalUrlOfAVerificationRedirectIsRecognised) {
@@ -110,10 +110,10 @@ TEST(SearchNotice, FinalUrlOfAVerificationRedirectIsRecognised) {
 
     test::RecordingDesktop desktop;
     App app(&desktop);
-    app.ui.set_text(ControlId::KeywordBox, "abc");
-    app.ui.set_text(ControlId::PageCountBox, "1");
+    app.ui().set_text(ControlId::KeywordBox, "abc");
+    app.ui().set_text(ControlId::PageCountBox, "1");
     const auto report = search_in_window(app, service_target(1));
-    EXPECT_EQ(app.ui.text(ControlId::NoticeLabel), G("搜索失败：需要验证，请稍后再搜"));
+    EXPECT_EQ(app.ui().text(ControlId::NoticeLabel), G("搜索失败：需要验证，请稍后再搜"));
     ASSERT_EQ(report->targets().size(), 1u);
     EXPECT_EQ(report->targets()[0].verification_pages, 1);
 

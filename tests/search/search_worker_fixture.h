@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/app.h"
 #include "search/search_command.h"
-#include "state/app_state.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/search_host.h"
@@ -29,13 +29,13 @@ class SearchWorkerTest : public ::testing::Test {
         port_ = engine_.start();
         ASSERT_GT(port_, 0);
         host_.emplace(port_);
-        fill_service_table(app_.ServiceTable);
+        app_.fill_service_table();
     }
 
     std::shared_ptr<const SearchReport> search(std::string_view keyword, std::string_view pages,
                                                const SearchTarget& target) {
-        app_.ui.set_text(ControlId::KeywordBox, keyword);
-        app_.ui.set_text(ControlId::PageCountBox, pages);
+        app_.ui().set_text(ControlId::KeywordBox, keyword);
+        app_.ui().set_text(ControlId::PageCountBox, pages);
         return search_in_window(app_, target);
     }
 
@@ -46,21 +46,21 @@ class SearchWorkerTest : public ::testing::Test {
     }
 
     Text cell(int row, ResultColumn column) const {
-        return app_.ui.cell_text(ControlId::FullResultList, row, column);
+        return app_.ui().cell_text(ControlId::FullResultList, row, column);
     }
 
     // Ends filter controls off and a count label that a finished worker must restore.
     void dirty_end_state() {
-        app_.ui.set_disabled(ControlId::FilterBox, true);
-        app_.ui.set_visible(ControlId::FilterButton, false);
-        app_.ui.set_text(ControlId::CountLabel, "");
+        app_.ui().set_disabled(ControlId::FilterBox, true);
+        app_.ui().set_visible(ControlId::FilterButton, false);
+        app_.ui().set_text(ControlId::CountLabel, "");
     }
 
     void expect_end_state(int rows) {
-        EXPECT_EQ(app_.ui.text(ControlId::CountLabel), test::G("资源数：") + std::to_string(rows));
-        EXPECT_FALSE(app_.ui.disabled(ControlId::FilterBox));
-        EXPECT_TRUE(app_.ui.visible(ControlId::FilterButton));
-        EXPECT_FALSE(app_.SearchLock.held());
+        EXPECT_EQ(app_.ui().text(ControlId::CountLabel), test::G("资源数：") + std::to_string(rows));
+        EXPECT_FALSE(app_.ui().disabled(ControlId::FilterBox));
+        EXPECT_TRUE(app_.ui().visible(ControlId::FilterButton));
+        EXPECT_FALSE(app_.search_lock().held());
     }
 
     standin::Engine engine_;

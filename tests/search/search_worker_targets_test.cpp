@@ -16,13 +16,13 @@ namespace tolvani {
 namespace {
 
 TEST_F(SearchWorkerTest, ServicesAreSearchedOneAfterAnother) {
-    app_.ui.set_text(ControlId::KeywordBox, "abc");
-    app_.ui.set_text(ControlId::PageCountBox, "3");
-    app_.ui.set_checked(ControlId::BaiduBox, true);
-    app_.ui.set_checked(ControlId::HuaweiBox, true);
-    app_.ui.set_checked(ControlId::GooddiskBox, true);
+    app_.ui().set_text(ControlId::KeywordBox, "abc");
+    app_.ui().set_text(ControlId::PageCountBox, "3");
+    app_.ui().set_checked(ControlId::BaiduBox, true);
+    app_.ui().set_checked(ControlId::HuaweiBox, true);
+    app_.ui().set_checked(ControlId::GooddiskBox, true);
     start_search(app_);
-    app_.threads.wait_all();
+    app_.threads().wait_all();
 
     const auto queries = engine_.queries();
     ASSERT_EQ(queries.size(), 9u);
@@ -37,18 +37,18 @@ TEST_F(SearchWorkerTest, ServicesAreSearchedOneAfterAnother) {
 // The services are searched in the order of their boxes, then the extra sites, every
 // time: each worker's turn at the search lock is its place in the start order.
 TEST_F(SearchWorkerTest, TargetsAreSearchedInTheOrderOfTheBoxesEveryTime) {
-    app_.ui.set_text(ControlId::KeywordBox, "abc");
-    app_.ui.set_text(ControlId::PageCountBox, "1");
-    for (int number : {1, 2, 3, 9, 12, 22}) app_.ui.set_checked(service_check_box(number), true);
-    app_.ui.set_checked(ControlId::OtherSitesBox, true);
-    app_.OtherSites = "x.example;y.example";
+    app_.ui().set_text(ControlId::KeywordBox, "abc");
+    app_.ui().set_text(ControlId::PageCountBox, "1");
+    for (int number : {1, 2, 3, 9, 12, 22}) app_.ui().set_checked(service_check_box(number), true);
+    app_.ui().set_checked(ControlId::OtherSitesBox, true);
+    app_.set_other_sites("x.example;y.example");
     const std::vector<std::string> expected = {"pan.baidu.com",     "dl.vmall.com", "kuai.xunlei.com",
                                                "download.csdn.net", "115.com",      "www.gooddisk.com",
                                                "x.example",         "y.example"};
     for (int round = 0; round < 10; ++round) {
         engine_.clear_queries();
         start_search(app_);
-        app_.threads.wait_all();
+        app_.threads().wait_all();
         std::vector<std::string> sites;
         for (const auto& q : engine_.queries()) sites.push_back(q.site);
         ASSERT_EQ(sites, expected) << "round " << round;
@@ -138,8 +138,8 @@ class SlowEngineTest : public SearchWorkerTest {
 };
 
 TEST_F(SlowEngineTest, ClosingTheWindowStopsASearchPromptly) {
-    app_.ui.set_text(ControlId::KeywordBox, "abc");
-    for (int i = 1; i <= 22; ++i) app_.ui.set_checked(service_check_box(i), true);
+    app_.ui().set_text(ControlId::KeywordBox, "abc");
+    for (int i = 1; i <= 22; ++i) app_.ui().set_checked(service_check_box(i), true);
     start_search(app_);
     for (int i = 0; i < 200 && engine_.queries().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -147,21 +147,21 @@ TEST_F(SlowEngineTest, ClosingTheWindowStopsASearchPromptly) {
 
     std::vector<ControlProperties> before;
     for (int id = 0; id < kControlCount; ++id)
-        before.push_back(app_.ui.properties(static_cast<ControlId>(id)));
+        before.push_back(app_.ui().properties(static_cast<ControlId>(id)));
     const auto begin = std::chrono::steady_clock::now();
     on_main_window_destroyed(app_);
     const auto took = std::chrono::steady_clock::now() - begin;
     EXPECT_LT(took, std::chrono::seconds(2));
-    EXPECT_EQ(app_.ui.row_count(ControlId::FullResultList), 0);
+    EXPECT_EQ(app_.ui().row_count(ControlId::FullResultList), 0);
     EXPECT_EQ(engine_.queries().size(), 1u);
-    EXPECT_FALSE(app_.SearchLock.held());
+    EXPECT_FALSE(app_.search_lock().held());
 
     // The stopped worker did not finish its target: the filter stays off and no control
     // changed once closing began.
-    EXPECT_TRUE(app_.ui.disabled(ControlId::FilterBox));
-    EXPECT_FALSE(app_.ui.visible(ControlId::FilterButton));
+    EXPECT_TRUE(app_.ui().disabled(ControlId::FilterBox));
+    EXPECT_FALSE(app_.ui().visible(ControlId::FilterButton));
     for (int id = 0; id < kControlCount; ++id) {
-        const ControlProperties now = app_.ui.properties(static_cast<ControlId>(id));
+        const ControlProperties now = app_.ui().properties(static_cast<ControlId>(id));
         const ControlProperties& then = before[static_cast<std::size_t>(id)];
         EXPECT_EQ(std::tie(now.text, now.visible, now.disabled, now.checked, now.tooltip),
                   std::tie(then.text, then.visible, then.disabled, then.checked, then.tooltip))

@@ -39,14 +39,14 @@ TEST_F(SearchWorkerTest, PageCountIsReadAsANumberCutTowardZero) {
         dirty_end_state();
         search("abc", c.pages, service_target(3));
         EXPECT_EQ(engine_.queries().size(), c.queries);
-        expect_end_state(app_.ui.row_count(ControlId::FullResultList));
+        expect_end_state(app_.ui().row_count(ControlId::FullResultList));
     }
 }
 
 TEST_F(SearchWorkerTest, FillsRowsInPageOrderWithRunningNumbers) {
     search("abc", "2", service_target(9));
     const int per_page = standin::Config{}.results_per_page;
-    ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 2 * per_page);
+    ASSERT_EQ(app_.ui().row_count(ControlId::FullResultList), 2 * per_page);
     for (int row = 0; row < 2 * per_page; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(cell(row, ResultColumn::Number), std::to_string(row + 1));
@@ -134,7 +134,7 @@ class OddPagesTest : public SearchWorkerTest {
 
 TEST_F(OddPagesTest, CleansTitlesAndRewritesShareLinks) {
     search("clean", "1", service_target(4));
-    ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 6);
+    ASSERT_EQ(app_.ui().row_count(ControlId::FullResultList), 6);
     EXPECT_EQ(cell(0, ResultColumn::Title), "abc x");
     EXPECT_EQ(cell(0, ResultColumn::Link), "http://h/a?a=1&b=2");
     EXPECT_EQ(cell(1, ResultColumn::Title), "abc");
@@ -149,13 +149,13 @@ TEST_F(OddPagesTest, CleansTitlesAndRewritesShareLinks) {
 
 TEST_F(OddPagesTest, CountLabelStepsWithEveryRow) {
     std::vector<Text> labels;
-    app_.ui.set_change_listener([&] {
-        app_.ui.take_changes();
-        const Text label = app_.ui.text(ControlId::CountLabel);
+    app_.ui().set_change_listener([&] {
+        app_.ui().take_changes();
+        const Text label = app_.ui().text(ControlId::CountLabel);
         if (!label.empty() && (labels.empty() || labels.back() != label)) labels.push_back(label);
     });
     search("count", "2", service_target(5));
-    app_.ui.set_change_listener(nullptr);
+    app_.ui().set_change_listener(nullptr);
     std::vector<Text> expected;
     for (int i = 1; i <= 5; ++i) expected.push_back(G("资源数：") + std::to_string(i));
     EXPECT_EQ(labels, expected);
@@ -186,13 +186,13 @@ TEST_F(TimeOutTest, APageThatTimesOutGivesNoRowsAndTheNextPageIsStillFetched) {
     const auto report = search("abc", "2", service_target(1));
     ASSERT_EQ(engine_.queries().size(), 2u);
     EXPECT_EQ(engine_.queries()[1].page, 2);
-    ASSERT_EQ(app_.ui.row_count(ControlId::FullResultList), 2);
+    ASSERT_EQ(app_.ui().row_count(ControlId::FullResultList), 2);
     EXPECT_EQ(cell(0, ResultColumn::Number), "1");
     EXPECT_NE(cell(0, ResultColumn::Title).find(G("第2页")), std::string::npos);
     expect_end_state(2);
     ASSERT_EQ(report->targets().size(), 1u);
     EXPECT_EQ(report->targets()[0].timeouts, 1);
-    EXPECT_NE(app_.ui.tooltip(ControlId::CountLabel).find(G("超时 1 次")), std::string::npos);
+    EXPECT_NE(app_.ui().tooltip(ControlId::CountLabel).find(G("超时 1 次")), std::string::npos);
 }
 
 }  // namespace

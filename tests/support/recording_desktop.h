@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "state/desktop_services.h"
+#include "window/desktop_services.h"
 
 namespace tolvani::test {
 

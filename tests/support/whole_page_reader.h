@@ -12,7 +12,7 @@
 #include "base/text.h"
 #include "regex/regex_object.h"
 #include "search/result_page.h"
-#include "state/service_table.h"
+#include "settings/service_table.h"
 
 namespace tolvani::test {
 

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "app/qt/main_window.h"
-#include "state/app_state.h"
-#include "state/qt/qt_desktop_services.h"
-#include "state/qt/result_list_view.h"
+#include "core/app.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/temp_dir.h"
 #include "tools/standin/standin_engine.h"
+#include "window/qt/qt_desktop_services.h"
+#include "window/qt/result_list_view.h"
 
 namespace tolvani {
 namespace {
@@ -95,12 +95,12 @@ TEST_F(HostilePageWindowTest, WindowKeepsHandlingEventsWhileTheWorkerTakesInTheR
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (app_.threads.running_count() > 0) ++ticks_while_searching;
+        if (app_.threads().running_count() > 0) ++ticks_while_searching;
     });
     timer.start();
 
     get<QPushButton>(ControlId::SearchButton)->click();
-    ASSERT_EQ(app_.threads.running_count(), 1u);
+    ASSERT_EQ(app_.threads().running_count(), 1u);
     bool queued_call_ran = false;
     QMetaObject::invokeMethod(
         window_.get(), [&] { queued_call_ran = true; }, Qt::QueuedConnection);
@@ -109,7 +109,7 @@ TEST_F(HostilePageWindowTest, WindowKeepsHandlingEventsWhileTheWorkerTakesInTheR
 
     auto* view = get<ResultListView>(ControlId::FullResultList);
     ASSERT_TRUE(test::wait_until([&] { return view->model()->rowCount() == kBlocks; }, 60000));
-    ASSERT_TRUE(test::wait_until([&] { return app_.threads.running_count() == 0; }, 60000));
+    ASSERT_TRUE(test::wait_until([&] { return app_.threads().running_count() == 0; }, 60000));
     EXPECT_GT(ticks_while_searching, 0);
     ASSERT_TRUE(test::wait_until([&] {
         return get<QLabel>(ControlId::CountLabel)->text() ==

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/qt/main_window.h"
-#include "state/app_state.h"
-#include "state/qt/qt_desktop_services.h"
+#include "core/app.h"
 #include "tests/support/temp_dir.h"
+#include "window/qt/qt_desktop_services.h"
 
 namespace tolvani {
 
@@ -39,7 +39,7 @@ class MainWindowTest : public ::testing::Test {
     void sync() { window_->mirror().sync_now(); }
     int running_service_workers() {
         int n = 0;
-        for (int i = 1; i <= kServiceCount; ++i) n += app_.WorkerThreads[i].running() ? 1 : 0;
+        for (int i = 1; i <= kServiceCount; ++i) n += app_.worker_thread(i).running() ? 1 : 0;
         return n;
     }
 

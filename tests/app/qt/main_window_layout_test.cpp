@@ -14,11 +14,11 @@
 #include <limits>
 
 #include "app/qt/app_font.h"
-#include "state/main_window_layout.h"
-#include "state/qt/result_list_model.h"
-#include "state/qt/result_list_view.h"
 #include "tests/app/qt/main_window_fixture.h"
 #include "tests/support/caption_fit.h"
+#include "window/main_window_layout.h"
+#include "window/qt/result_list_model.h"
+#include "window/qt/result_list_view.h"
 
 namespace tolvani {
 namespace {

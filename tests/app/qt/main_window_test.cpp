@@ -11,14 +11,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "state/qt/result_list_model.h"
-#include "state/qt/result_list_view.h"
 #include "tests/app/qt/main_window_fixture.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/search_host.h"
 #include "tools/standin/standin_engine.h"
+#include "window/qt/result_list_model.h"
+#include "window/qt/result_list_view.h"
 
 namespace tolvani {
 namespace {
@@ -39,7 +39,7 @@ TEST_F(MainWindowTest, PageCountBoxTakesOnlyTypedDigitsAndMinus) {
     pages->selectAll();
     test::type_text(pages, Q("a1x-2 中"));
     EXPECT_EQ(pages->text(), Q("1-2"));
-    EXPECT_EQ(app_.ui.text(ControlId::PageCountBox), "1-2");
+    EXPECT_EQ(app_.ui().text(ControlId::PageCountBox), "1-2");
     test::press_key(pages, Qt::Key_Backspace);  // control keys pass
     EXPECT_EQ(pages->text(), Q("1-"));
 }
@@ -47,11 +47,11 @@ TEST_F(MainWindowTest, PageCountBoxTakesOnlyTypedDigitsAndMinus) {
 TEST_F(MainWindowTest, RowsAndCountWrittenByAWorkerShowInTheWindow) {
     std::thread worker([this] {
         for (int i = 0; i < 300; ++i) {
-            const int row = app_.ui.insert_row(ControlId::FullResultList);
-            app_.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Title,
-                                  G("结果") + std::to_string(i));
+            const int row = app_.ui().insert_row(ControlId::FullResultList);
+            app_.ui().set_cell_text(ControlId::FullResultList, row, ResultColumn::Title,
+                                    G("结果") + std::to_string(i));
         }
-        app_.ui.set_text(ControlId::CountLabel, G("资源数：300"));
+        app_.ui().set_text(ControlId::CountLabel, G("资源数：300"));
     });
     worker.join();
     auto* view = get<ResultListView>(ControlId::FullResultList);
@@ -68,40 +68,40 @@ TEST_F(MainWindowTest, EmptyKeywordIsRefusedWithAMessageAndNoWorker) {
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].text, Q("请输入关键字！"));
     EXPECT_EQ(answerer.boxes()[0].title, Q("信息："));
-    EXPECT_EQ(app_.threads.running_count(), 0u);
-    for (const ThreadHandle& slot : app_.WorkerThreads) EXPECT_FALSE(slot.valid());
+    EXPECT_EQ(app_.threads().running_count(), 0u);
+    for (int i = 0; i <= kServiceCount + 1; ++i) EXPECT_FALSE(app_.worker_thread(i).valid());
 }
 
 TEST_F(MainWindowTest, BoxesOneAndTwentyTwoStartWorkersInTheirSlots) {
-    ASSERT_TRUE(app_.SearchLock.try_acquire());  // the workers queue behind it
+    ASSERT_TRUE(app_.search_lock().try_acquire());  // the workers queue behind it
     get<QCheckBox>(ControlId::BaiduBox)->click();
     get<QCheckBox>(ControlId::GooddiskBox)->click();
     test::type_text(get<QLineEdit>(ControlId::KeywordBox), Q("电影"));
     get<QPushButton>(ControlId::SearchButton)->click();
 
-    for (int i = 1; i <= kServiceCount; ++i) EXPECT_EQ(app_.WorkerThreads[i].valid(), i == 1 || i == 22) << i;
+    for (int i = 1; i <= kServiceCount; ++i) EXPECT_EQ(app_.worker_thread(i).valid(), i == 1 || i == 22) << i;
     EXPECT_EQ(running_service_workers(), 2);
     sync();
     EXPECT_FALSE(window_->control(ControlId::FilterBox)->isEnabled());
     EXPECT_TRUE(window_->control(ControlId::FilterButton)->isHidden());
 
     window_->close();
-    EXPECT_EQ(app_.threads.running_count(), 0u);
-    app_.SearchLock.release();
+    EXPECT_EQ(app_.threads().running_count(), 0u);
+    app_.search_lock().release();
 }
 
 TEST_F(MainWindowTest, BlankKeywordIsSearchedAndEnterStartsTheSearch) {
-    ASSERT_TRUE(app_.SearchLock.try_acquire());
+    ASSERT_TRUE(app_.search_lock().try_acquire());
     get<QCheckBox>(ControlId::HuaweiBox)->click();
     auto* keyword = get<QLineEdit>(ControlId::KeywordBox);
     test::type_text(keyword, Q("  "));
     test::ModalAnswerer answerer;
     test::press_key(keyword, Qt::Key_Enter, Qt::KeypadModifier, Q("\r"));
     EXPECT_TRUE(answerer.boxes().empty());
-    EXPECT_TRUE(app_.WorkerThreads[2].running());
+    EXPECT_TRUE(app_.worker_thread(2).running());
     EXPECT_EQ(running_service_workers(), 1);
     window_->close();
-    app_.SearchLock.release();
+    app_.search_lock().release();
 }
 
 TEST_F(MainWindowTest, SelectAllTicksEveryBoxAndOtherWithoutOpeningSettings) {
@@ -120,36 +120,36 @@ TEST_F(MainWindowTest, SelectAllTicksEveryBoxAndOtherWithoutOpeningSettings) {
 }
 
 TEST_F(MainWindowTest, ClosingWhileWorkersQueueBehindTheLockEndsThemAll) {
-    ASSERT_TRUE(app_.SearchLock.try_acquire());
+    ASSERT_TRUE(app_.search_lock().try_acquire());
     get<QCheckBox>(ControlId::AllServicesBox)->click();
     test::type_text(get<QLineEdit>(ControlId::KeywordBox), Q("abc"));
     get<QPushButton>(ControlId::SearchButton)->click();
     EXPECT_EQ(running_service_workers(), 22);
 
     window_->close();  // would hang if a queued worker were not released
-    EXPECT_EQ(app_.threads.running_count(), 0u);
+    EXPECT_EQ(app_.threads().running_count(), 0u);
     EXPECT_EQ(running_service_workers(), 0);
-    EXPECT_TRUE(app_.SearchLock.held());  // no worker took the lock on its way out
-    app_.SearchLock.release();
+    EXPECT_TRUE(app_.search_lock().held());  // no worker took the lock on its way out
+    app_.search_lock().release();
 
     // After closing, the window's state is left alone and new searches start nothing.
     get<QPushButton>(ControlId::SearchButton)->click();
-    EXPECT_EQ(app_.threads.running_count(), 0u);
+    EXPECT_EQ(app_.threads().running_count(), 0u);
 }
 
 TEST_F(MainWindowTest, DoubleClickOpensTheClickedRowOfTheListShown) {
     for (int i = 0; i < 2; ++i) {
         const std::string n = std::to_string(i);
-        app_.ui.append_row(ControlId::FullResultList, {n, "full " + n, "http://full.example/" + n, "", ""});
-        app_.ui.append_row(ControlId::FilteredResultList,
-                           {n, "filtered " + n, "http://filtered.example/" + n, "", ""});
+        app_.ui().append_row(ControlId::FullResultList, {n, "full " + n, "http://full.example/" + n, "", ""});
+        app_.ui().append_row(ControlId::FilteredResultList,
+                             {n, "filtered " + n, "http://filtered.example/" + n, "", ""});
     }
     test::RecordingDesktop recorded;
-    app_.ui.set_desktop(&recorded);  // only the link opened is looked at
+    app_.ui().set_desktop(&recorded);  // only the link opened is looked at
     struct Restore {
         App& app;
         QtDesktopServices& desktop;
-        ~Restore() { app.ui.set_desktop(&desktop); }
+        ~Restore() { app.ui().set_desktop(&desktop); }
     } restore{app_, desktop_};
 
     struct Case {
@@ -166,8 +166,8 @@ TEST_F(MainWindowTest, DoubleClickOpensTheClickedRowOfTheListShown) {
     std::vector<Text> expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
-        app_.ui.set_visible(ControlId::FullResultList, c.list == ControlId::FullResultList);
-        app_.ui.set_visible(ControlId::FilteredResultList, c.list == ControlId::FilteredResultList);
+        app_.ui().set_visible(ControlId::FullResultList, c.list == ControlId::FullResultList);
+        app_.ui().set_visible(ControlId::FilteredResultList, c.list == ControlId::FilteredResultList);
         sync();
         auto* view = get<ResultListView>(c.list);
         ASSERT_TRUE(view->isVisible());
@@ -186,20 +186,22 @@ TEST_F(MainWindowTest, DoubleClickOpensTheClickedRowOfTheListShown) {
 TEST_F(MainWindowTest, KeyboardOpensRowsShowsTheMenuAndFilters) {
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i);
-        app_.ui.append_row(ControlId::FullResultList, {n, "title " + n, "http://full.example/" + n, "", ""});
+        app_.ui().append_row(ControlId::FullResultList,
+                             {n, "title " + n, "http://full.example/" + n, "", ""});
     }
     test::RecordingDesktop recorded;
-    app_.ui.set_desktop(&recorded);
+    app_.ui().set_desktop(&recorded);
     struct Restore {
         App& app;
         QtDesktopServices& desktop;
-        ~Restore() { app.ui.set_desktop(&desktop); }
+        ~Restore() { app.ui().set_desktop(&desktop); }
     } restore{app_, desktop_};
     sync();
     auto* view = get<ResultListView>(ControlId::FullResultList);
     ASSERT_EQ(view->model()->rowCount(), 3);
     view->selectRow(1);
-    ASSERT_TRUE(test::wait_until([&] { return app_.ui.current_selection(ControlId::FullResultList) == 1; }));
+    ASSERT_TRUE(
+        test::wait_until([&] { return app_.ui().current_selection(ControlId::FullResultList) == 1; }));
 
     test::press_key(view, Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_EQ(recorded.opened_urls(), (std::vector<Text>{"http://full.example/1"}));
@@ -222,10 +224,10 @@ TEST_F(MainWindowTest, KeyboardOpensRowsShowsTheMenuAndFilters) {
 
     auto* filter = get<QLineEdit>(ControlId::FilterBox);
     test::type_text(filter, Q("title 2"));
-    EXPECT_FALSE(app_.ui.visible(ControlId::FilteredResultList));
+    EXPECT_FALSE(app_.ui().visible(ControlId::FilteredResultList));
     test::press_key(filter, Qt::Key_Return, Qt::NoModifier, "\r");
-    EXPECT_TRUE(app_.ui.visible(ControlId::FilteredResultList));
-    EXPECT_EQ(app_.ui.row_count(ControlId::FilteredResultList), 1);
+    EXPECT_TRUE(app_.ui().visible(ControlId::FilteredResultList));
+    EXPECT_EQ(app_.ui().row_count(ControlId::FilteredResultList), 1);
 }
 
 TEST_F(MainWindowTest, SearchingAgainDuringASearchListsTheNewSearchAndKeepsTheWindowResponsive) {
@@ -250,7 +252,7 @@ TEST_F(MainWindowTest, SearchingAgainDuringASearchListsTheNewSearchAndKeepsTheWi
     get<QPushButton>(ControlId::SearchButton)->click();
     EXPECT_LT(pressing.elapsed(), 500);
 
-    ASSERT_TRUE(test::wait_until([&] { return app_.threads.running_count() == 0; }));
+    ASSERT_TRUE(test::wait_until([&] { return app_.threads().running_count() == 0; }));
     sync();
     // The old search was stopped before the list was emptied: the list holds the new
     // search's two pages alone, numbered from 1, and the old one asked for nothing more.
@@ -298,7 +300,7 @@ TEST_F(MainWindowTest, EscInTheKeywordBoxStopsTheSearchAndTheStopButtonFollowsIt
     auto* keyword = get<QLineEdit>(ControlId::KeywordBox);
     keyword->setFocus();
     test::press_key(keyword, Qt::Key_Escape);
-    EXPECT_TRUE(app_.threads.wait_all_for(std::chrono::seconds(1)));
+    EXPECT_TRUE(app_.threads().wait_all_for(std::chrono::seconds(1)));
     EXPECT_LT(stopping.elapsed(), 1000);
     sync();
     EXPECT_FALSE(stop->isEnabled());

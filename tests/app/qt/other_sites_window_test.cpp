@@ -10,13 +10,13 @@
 
 #include "app/qt/app_font.h"
 #include "app/qt/main_window.h"
-#include "results/qt/other_sites_window.h"
-#include "state/app_state.h"
-#include "state/qt/qt_desktop_services.h"
+#include "commands/qt/other_sites_window.h"
+#include "core/app.h"
 #include "tests/support/caption_fit.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/temp_dir.h"
+#include "window/qt/qt_desktop_services.h"
 
 namespace tolvani {
 namespace {
@@ -36,7 +36,7 @@ TEST(OtherSitesWindowTest, OpensFromTheOtherBoxLaidOutAndClosesWithoutSaving) {
         App app(&desktop);
         MainWindow window(app, desktop);
         window.show();
-        app.OtherSites = G("甲.com;\r\nb.org");
+        app.set_other_sites(G("甲.com;\r\nb.org"));
 
         bool inspected = false;
         QTimer::singleShot(0, [&] {
@@ -76,8 +76,8 @@ TEST(OtherSitesWindowTest, OpensFromTheOtherBoxLaidOutAndClosesWithoutSaving) {
             ->click();  // returns when the window closed
 
         EXPECT_TRUE(inspected);
-        EXPECT_TRUE(app.ui.checked(ControlId::OtherSitesBox));
-        EXPECT_EQ(app.OtherSites, G("甲.com;\r\nb.org"));
+        EXPECT_TRUE(app.ui().checked(ControlId::OtherSitesBox));
+        EXPECT_EQ(app.other_sites(), G("甲.com;\r\nb.org"));
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "_url_.txt"));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }

@@ -33,12 +33,12 @@
 #include <thread>
 
 #include "app/qt/main_window.h"
-#include "state/app_state.h"
-#include "state/qt/qt_desktop_services.h"
-#include "state/service_table.h"
+#include "core/app.h"
+#include "settings/service_table.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/temp_dir.h"
 #include "tools/standin/standin_engine.h"
+#include "window/qt/qt_desktop_services.h"
 
 namespace tolvani {
 namespace {
@@ -254,7 +254,7 @@ TEST_F(ShutdownSoakTest, ClosingAtRandomMomentsAlwaysEndsPromptly) {
         QTimer::singleShot(plan.filter_ms, w,
                            [w] { qobject_cast<QToolButton*>(w->control(ControlId::FilterButton))->click(); });
         QTimer::singleShot(plan.close_ms, w, [&, w] {
-            rows_at_close = app->ui.row_count(ControlId::FullResultList);
+            rows_at_close = app->ui().row_count(ControlId::FullResultList);
             if (QApplication::activeModalWidget()) ++closes_over_a_box;
             watchdog.arm("closing the window");
             w->close();
@@ -262,8 +262,8 @@ TEST_F(ShutdownSoakTest, ClosingAtRandomMomentsAlwaysEndsPromptly) {
             closed = true;
         });
         ASSERT_TRUE(test::wait_until([&] { return closed; }, static_cast<int>(kHangLimit / 1ms)));
-        EXPECT_EQ(app->threads.running_count(), 0u);
-        EXPECT_FALSE(app->SearchLock.held());
+        EXPECT_EQ(app->threads().running_count(), 0u);
+        EXPECT_FALSE(app->search_lock().held());
         if (rows_at_close > 0) ++rounds_with_rows;
         if (answerer) boxes_answered += answerer->boxes().size();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -271,7 +271,7 @@ TEST_F(ShutdownSoakTest, ClosingAtRandomMomentsAlwaysEndsPromptly) {
         // Whatever the timers or a late box still try after the close starts nothing.
         QCoreApplication::processEvents();
         trigger_menu_item(*window, "全部验证");
-        EXPECT_EQ(app->threads.running_count(), 0u);
+        EXPECT_EQ(app->threads().running_count(), 0u);
 
         watchdog.arm("destroying the window and the App");
         window.reset();

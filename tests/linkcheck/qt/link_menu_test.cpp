@@ -12,13 +12,13 @@
 #include <memory>
 
 #include "app/qt/main_window.h"
-#include "state/app_state.h"
-#include "state/qt/qt_desktop_services.h"
-#include "state/qt/result_list_view.h"
+#include "core/app.h"
 #include "tests/linkcheck/page_server.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/temp_dir.h"
+#include "window/qt/qt_desktop_services.h"
+#include "window/qt/result_list_view.h"
 
 namespace tolvani {
 namespace {
@@ -38,9 +38,9 @@ class LinkMenuTest : public ::testing::Test {
     }
 
     void add_row(const std::string& link) {
-        const int row = app.ui.insert_row(ControlId::FullResultList);
-        app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Number, std::to_string(row + 1));
-        app.ui.set_cell_text(ControlId::FullResultList, row, ResultColumn::Link, link);
+        const int row = app.ui().insert_row(ControlId::FullResultList);
+        app.ui().set_cell_text(ControlId::FullResultList, row, ResultColumn::Number, std::to_string(row + 1));
+        app.ui().set_cell_text(ControlId::FullResultList, row, ResultColumn::Link, link);
     }
 
     void trigger_menu_item(const char* utf8_title) {
@@ -82,7 +82,7 @@ TEST_F(LinkMenuTest, CheckAllWarnsMarksAndCleansUp) {
 
     trigger_menu_item("清理无效");
     ASSERT_TRUE(test::wait_until([&] { return shown_column(0) == QStringList({"1", "3"}); }));
-    EXPECT_EQ(app.ui.row_count(ControlId::FullResultList), 2);
+    EXPECT_EQ(app.ui().row_count(ControlId::FullResultList), 2);
 }
 
 std::vector<QMessageBox*> open_message_boxes() {
@@ -98,28 +98,28 @@ std::vector<QMessageBox*> open_message_boxes() {
 TEST_F(LinkMenuTest, TheProbesWarningBlocksOnlyItsCheck) {
     add_row(server.add("/no-charset", G("<title>分享</title>")));
     add_row(server.add("/other", G("<title>分享</title>")));
-    app.ui.set_cell_text(ControlId::FullResultList, 0, ResultColumn::Title, G("电影 合集"));
-    app.ui.set_cell_text(ControlId::FullResultList, 1, ResultColumn::Title, G("音乐"));
+    app.ui().set_cell_text(ControlId::FullResultList, 0, ResultColumn::Title, G("电影 合集"));
+    app.ui().set_cell_text(ControlId::FullResultList, 1, ResultColumn::Title, G("音乐"));
     ASSERT_TRUE(test::wait_until([&] { return shown_column(0).size() == 2; }));
 
     trigger_menu_item("全部验证");
     trigger_menu_item("全部验证");
     ASSERT_TRUE(test::wait_until([&] { return open_message_boxes().size() == 2; }));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(app.threads.running_count(), 2u);  // both checks wait on their own box
+    EXPECT_EQ(app.threads().running_count(), 2u);  // both checks wait on their own box
 
     auto* filter = qobject_cast<QLineEdit*>(window->control(ControlId::FilterBox));
     ASSERT_NE(filter, nullptr);
     test::type_text(filter, QString::fromUtf8("电影"));
     qobject_cast<QAbstractButton*>(window->control(ControlId::FilterButton))->click();
-    EXPECT_EQ(app.ui.text(ControlId::FilterBox), G("电影"));
-    ASSERT_TRUE(app.ui.visible(ControlId::FilteredResultList));
-    EXPECT_EQ(app.ui.row_count(ControlId::FilteredResultList), 1);
+    EXPECT_EQ(app.ui().text(ControlId::FilterBox), G("电影"));
+    ASSERT_TRUE(app.ui().visible(ControlId::FilteredResultList));
+    EXPECT_EQ(app.ui().row_count(ControlId::FilteredResultList), 1);
 
     window->close();
-    EXPECT_EQ(app.threads.running_count(), 0u);
+    EXPECT_EQ(app.threads().running_count(), 0u);
     ASSERT_TRUE(test::wait_until([&] { return open_message_boxes().empty(); }));
-    EXPECT_EQ(app.ui.cell_text(ControlId::FullResultList, 0, ResultColumn::LinkState), "");
+    EXPECT_EQ(app.ui().cell_text(ControlId::FullResultList, 0, ResultColumn::LinkState), "");
 }
 
 // Answering one warning lets its own check go on; the other box stays open and its check
@@ -137,11 +137,11 @@ TEST_F(LinkMenuTest, EachWarningReleasesOnlyItsOwnCheck) {
     ASSERT_TRUE(test::wait_until([&] { return open_message_boxes().size() == 2; }));
 
     first->button(QMessageBox::Ok)->click();
-    ASSERT_TRUE(test::wait_until([&] { return app.threads.running_count() == 1; }));
+    ASSERT_TRUE(test::wait_until([&] { return app.threads().running_count() == 1; }));
     ASSERT_EQ(open_message_boxes().size(), 1u);  // the other box was not taken along
     open_message_boxes()[0]->button(QMessageBox::Ok)->click();
-    ASSERT_TRUE(test::wait_until([&] { return app.threads.running_count() == 0; }));
-    EXPECT_EQ(app.ui.cell_text(ControlId::FullResultList, 0, ResultColumn::LinkState), "1");
+    ASSERT_TRUE(test::wait_until([&] { return app.threads().running_count() == 0; }));
+    EXPECT_EQ(app.ui().cell_text(ControlId::FullResultList, 0, ResultColumn::LinkState), "1");
 }
 
 // Closing the window while a check waits for a slow page ends the check at once.
@@ -149,13 +149,13 @@ TEST_F(LinkMenuTest, ClosingDuringACheckStopsIt) {
     add_row(server.add("/probe", "<meta charset=utf-8><title>x</title>"));
     add_row(server.add("/slow", "<title>x</title>", true));
     ASSERT_TRUE(test::wait_until([&] { return shown_column(0).size() == 2; }));  // the rows are shown
-    app.ui.set_selection_from_view(ControlId::FullResultList, 1);
+    app.ui().set_selection_from_view(ControlId::FullResultList, 1);
     trigger_menu_item("验证地址");
     ASSERT_TRUE(server.wait_for_held_request());
     window->close();
-    EXPECT_EQ(app.threads.running_count(), 0u);
+    EXPECT_EQ(app.threads().running_count(), 0u);
     EXPECT_EQ(server.waiting(), 1);  // the slow page was never answered
-    EXPECT_EQ(app.ui.cell_text(ControlId::FullResultList, 1, ResultColumn::LinkState), "");
+    EXPECT_EQ(app.ui().cell_text(ControlId::FullResultList, 1, ResultColumn::LinkState), "");
 }
 
 }  // namespace

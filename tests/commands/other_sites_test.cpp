@@ -1,0 +1,125 @@
+#include "commands/other_sites.h"
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/files.h"
+#include "settings/settings_file.h"
+#include "tests/commands/results_fixture.h"
+
+namespace tolvani::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace fs = std::filesystem;
+
+class OtherSitesTest : public ResultsTest {
+  protected:
+    OtherSitesTest() {
+        // The window, while open, shows what the test types and presses 确定 if asked.
+        desktop.on_load_window = [this](WindowId) {
+            on_other_sites_window_created(app.ui(), app.other_sites());
+            shown_text = app.ui().text(ControlId::SitesBox);
+            if (!typed) return;
+            app.ui().set_text_from_view(ControlId::SitesBox, *typed);
+            save_other_sites(app.ui(), app.other_sites());
+        };
+    }
+
+    // Ticks 选择框1, which opens the window; the user types and presses 确定 (or, with
+    // no text, closes it with the close box).
+    void open_and_type(std::optional<Text> text) {
+        typed = std::move(text);
+        app.ui().set_checked_from_view(ControlId::OtherSitesBox, true);
+        open_other_sites_window(app.ui());
+    }
+
+    void expect_failed_save() const {
+        ASSERT_EQ(desktop.messages().size(), 1u);
+        EXPECT_EQ(desktop.messages()[0].text, G("保存失败：无法写入文件 " + settings().string()));
+        EXPECT_THAT(desktop.destroyed_windows(), IsEmpty());
+        EXPECT_EQ(app.ui().text(ControlId::SitesBox), "new");  // the text as typed
+        // Serves this session all the same.
+        EXPECT_EQ(app.other_sites(), "new");
+    }
+    fs::path settings() const { return run_dir.path() / "_url_.txt"; }
+
+    std::optional<Text> typed;
+    Text shown_text;
+};
+
+TEST_F(OtherSitesTest, SavedTextIsStoredAsItsOwnBytesAndShownOnReopening) {
+    app.set_other_sites("old.example");
+    open_and_type(G("pan.quark.cn;网盘.cn"));
+    EXPECT_EQ(shown_text, "old.example");
+    EXPECT_EQ(app.other_sites(), G("pan.quark.cn;网盘.cn"));
+    EXPECT_EQ(read_file(settings()), G("pan.quark.cn;网盘.cn"));
+    EXPECT_THAT(desktop.destroyed_windows(), ElementsAre(WindowId::OtherSites));
+    EXPECT_TRUE(desktop.messages().empty());
+
+    open_and_type(std::nullopt);  // reopened and closed with the close box
+    EXPECT_EQ(shown_text, G("pan.quark.cn;网盘.cn"));
+    EXPECT_EQ(app.ui().checked(ControlId::OtherSitesBox), true);
+}
+
+TEST_F(OtherSitesTest, AFinalSemicolonIsRefusedOnlyWhenItIsTheVeryLastCharacter) {
+    ASSERT_TRUE(write_file(settings(), "a"));
+    app.set_other_sites("a");
+    open_and_type("a;b;");
+    ASSERT_EQ(desktop.messages().size(), 1u);
+    EXPECT_EQ(desktop.messages()[0].text, G("请不用分号结尾！"));
+    EXPECT_EQ(desktop.messages()[0].caption, G("信息："));
+    EXPECT_EQ(app.other_sites(), "a");
+    EXPECT_EQ(read_file(settings()), "a");
+    EXPECT_THAT(desktop.destroyed_windows(), IsEmpty());
+    EXPECT_EQ(app.ui().text(ControlId::SitesBox), "a;b;");  // the text as typed
+
+    for (const Text& accepted : {Text("a;b; "), Text("a;b;\r\n"), Text("")}) {
+        open_and_type(accepted);
+        EXPECT_EQ(app.other_sites(), accepted);
+        EXPECT_EQ(read_file(settings()), accepted);
+        EXPECT_TRUE(fs::exists(settings()));
+    }
+    EXPECT_EQ(desktop.destroyed_windows().size(), 3u);
+}
+
+TEST_F(OtherSitesTest, LineBreaksAreStoredAsCrLfAndStayInsideOneEntry) {
+    open_and_type("a.com\nb.com\r\nc.com");
+    EXPECT_EQ(app.other_sites(), "a.com\r\nb.com\r\nc.com");
+    EXPECT_EQ(read_file(settings()), "a.com\r\nb.com\r\nc.com");
+}
+
+TEST_F(OtherSitesTest, UntickingOpensNothingAndTheCloseBoxSavesNothing) {
+    app.set_other_sites("keep");
+    app.ui().set_checked_from_view(ControlId::OtherSitesBox, false);
+    open_other_sites_window(app.ui());
+    EXPECT_THAT(desktop.loaded_windows(), IsEmpty());
+
+    open_and_type(std::nullopt);
+    EXPECT_THAT(desktop.loaded_windows(), ElementsAre(WindowId::OtherSites));
+    EXPECT_EQ(app.other_sites(), "keep");
+    EXPECT_FALSE(fs::exists(settings()));
+}
+
+TEST_F(OtherSitesTest, AFailedSaveInAReadOnlyFolderKeepsTheWindowOpenAndTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    ASSERT_TRUE(write_file(settings(), "old"));
+    ASSERT_EQ(chmod(run_dir.path().c_str(), 0555), 0);
+    open_and_type("new");
+    chmod(run_dir.path().c_str(), 0755);
+    EXPECT_EQ(read_file(settings()), "old");
+    expect_failed_save();
+}
+
+TEST_F(OtherSitesTest, AFailedSaveOverAFolderKeepsTheWindowOpen) {
+    ASSERT_TRUE(fs::create_directory(settings()));
+    open_and_type("new");
+    EXPECT_TRUE(fs::is_directory(settings()));
+    expect_failed_save();
+}
+
+}  // namespace
+}  // namespace tolvani::test
