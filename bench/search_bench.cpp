@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
         counted = 0;
         counting.push_back(run_search(app, [&counted](App& a, const SearchTarget& target) {
             CountingSearch receiver(counted);
-            std::atomic<std::int32_t> counter{0};
+            ResultCounter counter;
             SearchReport report;
             search_worker({a.search_lock(), a.row_lock(), counter, report, receiver, receiver}, target);
         }));

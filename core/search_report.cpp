@@ -37,7 +37,7 @@ void SearchReport::add_page(int slot, const PageResult& page) {
         verification_latest_ = page.problem == PageProblem::Verification;
         copy = report;
     }
-    if (on_page) on_page(copy);
+    if (on_page_) on_page_(copy);
 }
 
 std::vector<TargetReport> SearchReport::targets() const {

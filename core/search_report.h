@@ -62,6 +62,11 @@ struct SearchOutcome {
 
 class SearchReport final {
   public:
+    // What is told of every page, on the worker's thread that read it (the command line
+    // prints notices); fixed for the report's life.
+    using PageListener = std::function<void(const TargetReport&)>;
+    explicit SearchReport(PageListener on_page = {}) : on_page_(std::move(on_page)) {}
+
     // A new search: forget the previous one.
     void clear();
     // A worker's turn has come; returns its slot.
@@ -72,10 +77,8 @@ class SearchReport final {
     bool verification_is_latest() const;
     SearchOutcome outcome() const;
 
-    // Called after every change, on the worker's thread (the command line prints notices).
-    std::function<void(const TargetReport&)> on_page;
-
   private:
+    const PageListener on_page_;
     mutable std::mutex mutex_;
     std::vector<TargetReport> targets_;
     bool verification_latest_ = false;

@@ -25,7 +25,7 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
     }
     const std::shared_ptr<SearchReport>& report() const { return report_; }
     const std::shared_ptr<Job>& job() const { return job_; }
-    int rows_found() const { return counter_.load(); }
+    int rows_found() const { return counter_.count(); }
     int pages() const { return request_.pages; }
     void add_workers(int count) { workers_left_ += count; }
 
@@ -77,7 +77,7 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
     const std::shared_ptr<Job> job_;
     const SearchRequest request_;
     const std::shared_ptr<SearchReport> report_ = std::make_shared<SearchReport>();
-    std::atomic<std::int32_t> counter_{0};
+    ResultCounter counter_;
     std::atomic<int> workers_left_{0};
 };
 

@@ -33,11 +33,22 @@ class ResultReceiver {
     virtual void target_done() {}
 };
 
+// The running number of one search's results. Only the worker whose turn at the row lock
+// has come numbers rows, so the numbers follow the rows; any thread may read the count.
+class ResultCounter final {
+  public:
+    int next() { return ++value_; }
+    int count() const { return value_.load(); }
+
+  private:
+    std::atomic<std::int32_t> value_{0};
+};
+
 struct SearchContext {
-    InterruptibleLock& lock;             // held while one target's pages are fetched
-    InterruptibleLock& row_lock;         // held while one target's rows are handed on
-    std::atomic<std::int32_t>& counter;  // the running number of the results
-    SearchReport& report;                // what each target met
+    InterruptibleLock& lock;      // held while one target's pages are fetched
+    InterruptibleLock& row_lock;  // held while one target's rows are handed on
+    ResultCounter& counter;       // the running number of the results
+    SearchReport& report;         // what each target met
     SearchInputs& inputs;
     ResultReceiver& receiver;
 };

@@ -282,15 +282,14 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     PrintingSearch printing(options, out, rows_meet_progress(out, err));
     InterruptibleLock search_lock;
     InterruptibleLock row_lock;
-    std::atomic<std::int32_t> counter{0};
-    SearchReport report;
-    report.on_page = [&err, &printing](const TargetReport& t) {
+    ResultCounter counter;
+    SearchReport report([&err, &printing](const TargetReport& t) {
         printing.page_read();
         std::string line = describe(t);
         if (t.verification_pages > 0) line += " — the search engine answered with its verification page";
         if (t.timeouts > 0) line += " — " + std::to_string(t.timeouts) + " page(s) timed out";
         err << line << std::endl;
-    };
+    });
     const SearchContext context{search_lock, row_lock, counter, report, printing, printing};
 
     // Services in number order, then the sites; the workers take the lock in that order.

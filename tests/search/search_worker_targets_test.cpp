@@ -99,7 +99,7 @@ TEST_F(SearchWorkerTest, TheNextTargetIsAskedForWhileRowsAreHandedOnAndItsRowsCo
     OverlapWatcher watcher(engine_, std::string(service_host(2)), per_page);  // page 2's first row
     InterruptibleLock lock;
     InterruptibleLock row_lock;
-    std::atomic<std::int32_t> counter{0};
+    ResultCounter counter;
     SearchReport report;
     const SearchContext context{lock, row_lock, counter, report, watcher, watcher};
     ThreadGroup group;

@@ -82,7 +82,7 @@ TEST_F(SearchWorkerTest, KeywordIsReadForEveryPageAndThePageCountOnceTheLockIsTa
     ChangingInputs inputs;
     InterruptibleLock lock;
     InterruptibleLock row_lock;
-    std::atomic<std::int32_t> counter{0};
+    ResultCounter counter;
     SearchReport report;
     const SearchContext context{lock, row_lock, counter, report, inputs, inputs};
     ASSERT_TRUE(lock.try_acquire());
