@@ -100,6 +100,35 @@ TEST_F(LinkStateTest, LinksWithoutAPageAreNotMarkedExisting) {
     EXPECT_EQ(reason_code(malformed), "malformed");
 }
 
+// Each way a transfer can fail keeps its own reason, in the window and on the command
+// line: a failed name lookup is not a refused connection, nor a time-out a broken one.
+TEST(LinkVerdictReasons, EachTransferFailureKeepsItsReason) {
+    struct Case {
+        TransferError error;
+        const char* code;
+        const char* text;  // UTF-8
+    };
+    const Case cases[] = {
+        {TransferError::NameNotFound, "dns", "找不到域名"},
+        {TransferError::ConnectFailed, "connect", "无法连接"},
+        {TransferError::ConnectionLost, "reset", "连接中断"},
+        {TransferError::Tls, "tls", "证书无效"},
+        {TransferError::BadAddress, "malformed", "链接格式无效"},
+        {TransferError::TimedOut, "timeout", "超时"},
+        {TransferError::Other, "failed", "无法获取页面"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        FetchedLink fetched;
+        fetched.outcome.transfer_failed = true;
+        fetched.outcome.error = c.error;
+        const LinkVerdict verdict = judge_link(fetched, PageEncoding::Gbk);
+        EXPECT_EQ(verdict.state, LinkState::Unknown);
+        EXPECT_EQ(reason_code(verdict), c.code);
+        EXPECT_EQ(reason_text(verdict), G(c.text));
+    }
+}
+
 TEST(UrlDecodeTest, DecodesEscapesAndKeepsStrayPercents) {
     struct Case {
         const char* in;
