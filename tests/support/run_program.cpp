@@ -35,6 +35,26 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, ch
     return spawned == 0 ? pid : -1;
 }
 
+// This process's environment with the given entries in place of (or beside) its own.
+std::vector<std::string> merged_environment(const std::vector<std::string>& environment) {
+    std::vector<std::string> entries = environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string key = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : environment) replaced = replaced || given.starts_with(key);
+        if (!replaced) entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& entries) {
+    std::vector<char*> envp;
+    for (std::string& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    return envp;
+}
+
 TempDir& output_folder() {
     static TempDir dir;
     return dir;
@@ -43,11 +63,18 @@ TempDir& output_folder() {
 }  // namespace
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args) {
+    return run_program(program, args, {});
+}
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& environment) {
+    std::vector<std::string> entries = merged_environment(environment);
+    const std::vector<char*> envp = pointers_to(entries);
     TempDir dir;
     const std::string out_path = (dir.path() / "out").string();
     const std::string err_path = (dir.path() / "err").string();
     ProgramRun run;
-    const pid_t pid = spawn(program, args, environ, out_path, err_path);
+    const pid_t pid = spawn(program, args, envp.data(), out_path, err_path);
     if (pid <= 0) return run;
     int wait_status = 0;
     if (waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
@@ -63,17 +90,8 @@ StartedProgram::StartedProgram(const std::string& program, const std::vector<std
     out_path_ = output_folder().path() / (name + ".out");
     err_path_ = output_folder().path() / (name + ".err");
 
-    std::vector<std::string> entries = environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        const std::string key = entry.substr(0, entry.find('=') + 1);
-        bool replaced = false;
-        for (const std::string& given : environment) replaced = replaced || given.starts_with(key);
-        if (!replaced) entries.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> entries = merged_environment(environment);
+    const std::vector<char*> envp = pointers_to(entries);
     pid_ = spawn(program, args, envp.data(), out_path_.string(), err_path_.string());
 }
 

@@ -17,6 +17,9 @@ struct ProgramRun {
 
 // Runs program with args (program itself is argv[0]) in this process's environment.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args);
+// The same with environment: "NAME=value" entries put in place of (or beside) this process's own.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& environment);
 
 // A program started and left running, so a test can act on it (signal it, wait for a file
 // it writes) before collecting it. Its output goes to files in a folder of its own.
