@@ -12,7 +12,7 @@ PACKAGES=(
     nginx-light openssl
     xvfb xauth xdotool imagemagick x11-utils metacity
     clang libclang-rt-14-dev
-    dpkg-dev lintian appstream man-db scdoc bash-completion
+    dpkg-dev lintian appstream man-db scdoc bash-completion gettext
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/cli/cli_text.h"
 #include "settings/service_table.h"
 
 namespace tolvani::cli {
@@ -55,50 +56,94 @@ std::string service_list(std::string_view indent) {
     return text + line + "\n";
 }
 
+// A term (a command, an option, an exit status, a variable) and what it means, the meaning
+// in a column of its own: each of its lines indented to that column, on the term's line when
+// the term is short enough.
+std::string entry(std::string_view term, std::string_view meaning) {
+    constexpr std::size_t kColumn = 22;
+    std::string text = "  " + std::string(term);
+    if (text.size() + 2 > kColumn)
+        text += "\n" + std::string(kColumn, ' ');
+    else
+        text.resize(kColumn, ' ');
+    for (std::size_t start = 0;;) {
+        const std::size_t end = meaning.find('\n', start);
+        text += meaning.substr(start, end - start);
+        text += '\n';
+        if (end == std::string_view::npos || end + 1 == meaning.size()) break;
+        start = end + 1;
+        text += std::string(kColumn, ' ');
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string usage() {
-    return "Usage:\n"
-           "  tolvani-cli search KEYWORD [--service 1,22 | --all] [--site HOST]... [--pages N] [--format "
-           "tsv|json]\n"
+    const std::string count = std::to_string(kServiceCount);
+    return std::string(tr("Usage:")) +
+           "\n"
+           "  tolvani-cli search KEYWORD [--service 1,22 | --all] [--site HOST]... [--pages N]\n"
+           "                     [--format tsv|json]\n"
            "  tolvani-cli check [--jobs N] [--format tsv|json] URL...\n"
-           "  tolvani-cli --help | --version\n"
-           "\n"
-           "search   Searches the cloud-storage services for KEYWORD through the web search engine and "
-           "prints\n"
-           "         one result per line as it is found: number, title and link (UTF-8), numbered and "
-           "cleaned\n"
-           "         as the window does.\n"
-           "  --service LIST  services to search, by number, comma-separated (default: 1):\n" +
-           service_list("                  ") + "  --all           search all " +
-           std::to_string(kServiceCount) +
-           " services\n"
-           "  --site HOST     also search this site (may be given several times); with --site alone no\n"
-           "                  service is searched unless --service or --all is given too\n"
-           "  --pages N       result pages per service or site (default 5)\n"
-           "check    Checks each URL and prints, in the order given, its state as the window's check marks\n"
-           "         it, the URL and the reason: 1 the link exists (ok); 2 it is gone (title: the page says\n"
-           "         it does not exist, http-404, http-410); ? it could not be checked (timeout, dns,\n"
-           "         connect, reset, tls, http-403, http-503 and other statuses, empty, malformed, failed).\n"
-           "         JSON adds the HTTP status (0 when no response arrived).\n"
-           "  --jobs N        check up to N links at once, at most two at a time on one host (default 4)\n"
-           "  --format tsv|json  tab-separated columns (default) or one JSON object per line\n"
-           "\n"
-           "Progress and notices (the engine's verification page, time-outs) go to standard error.\n"
-           "Exit status: search 0 when anything was found, 1 when nothing, 4 when the search failed (no\n"
-           "result page arrived; the reason goes to standard error); check 0 when every link exists,\n"
-           "1 when any is gone, 3 when none is gone but some could not be checked; 2 for a command line\n"
-           "that is not understood; 130 when stopped with Ctrl+C.\n"
-           "TOLVANI_SEARCH_HOST=host[:port] replaces the search engine's host (tests and mirrors).\n"
-           "TOLVANI_CA_FILE=file.pem trusts the certificate authorities in that file in place of the "
-           "system's\n"
-           "(certificates are still verified).\n";
+           "  tolvani-cli --help | --version\n\n" +
+           tr("Commands:") + "\n" +
+           entry("search KEYWORD", tr("Searches the cloud-storage services for KEYWORD through the web\n"
+                                      "search engine and prints one result per line as it is found:\n"
+                                      "number, title and link (UTF-8), numbered and cleaned as the\n"
+                                      "window does.")) +
+           entry("check URL...", tr("Checks each URL and prints, in the order given, its mark as the\n"
+                                    "window's check sets it, the URL and the reason:\n"
+                                    "  1  the link exists (ok)\n"
+                                    "  2  it is gone (title: the page says so; http-404, http-410)\n"
+                                    "  ?  it could not be checked (timeout, dns, connect, reset, tls,\n"
+                                    "     http-403, http-503 and other statuses, empty, malformed,\n"
+                                    "     failed)\n"
+                                    "JSON adds the HTTP status (0 when no response arrived).")) +
+           entry("-h, --help, help", tr("Prints this text.")) +
+           entry("-V, --version", tr("Prints the version.")) + "\n" + tr("Options:") + "\n" +
+           entry("--service LIST", tr("(search) The services to search, by number, comma-separated\n"
+                                      "(default 1):")) +
+           service_list("                        ") +
+           entry("--all", fill(tr("(search) Searches all %s services."), {count})) +
+           entry("--site HOST", tr("(search) Also searches this site; may be given several times.\n"
+                                   "With --site alone no service is searched unless --service or\n"
+                                   "--all is given too.")) +
+           entry("--pages N", tr("(search) Result pages for each service or site (default 5).")) +
+           entry("--jobs N", tr("(check) Checks up to N links at once, from 1 to 64 (default 4),\n"
+                                "at most two at a time on one host.")) +
+           entry("--format tsv|json", tr("Tab-separated columns (the default) or one JSON object a line.")) +
+           "\n" +
+           tr("Progress and notices (the engine's verification page, time-outs) go to\n"
+              "standard error.") +
+           "\n\n" + tr("Exit status:") + "\n" +
+           entry("0", tr("search: something was found; check: every link exists")) +
+           entry("1", tr("search: nothing was found; check: a link is gone")) +
+           entry("2", tr("the command line is not understood")) +
+           entry("3", tr("check: no link is gone, but some could not be checked")) +
+           entry("4", tr("search: the search failed, no result page arrived (the reason\n"
+                         "goes to standard error)")) +
+           entry("130", tr("stopped with Ctrl+C")) + "\n" + tr("Environment:") + "\n" +
+           entry("LANG, LC_ALL, LC_MESSAGES, LANGUAGE",
+                 tr("The language of these texts: Chinese for zh_CN, English otherwise.")) +
+           entry("TOLVANI_SEARCH_HOST=HOST[:PORT]",
+                 tr("Replaces the search engine's host (tests and mirrors).")) +
+           entry("TOLVANI_CA_FILE=FILE.pem",
+                 tr("Trusts the certificate authorities in that file in place of\n"
+                    "the system's (certificates are still verified).")) +
+           entry("http_proxy, https_proxy, all_proxy, no_proxy", tr("The proxies, as libcurl reads them.")) +
+           entry("XDG_DATA_HOME", tr("The per-user data folder, which keeps cookies.txt."));
+}
+
+std::string error_text(const Options& options) {
+    return "tolvani-cli: " + options.error + "\n" + tr("Try 'tolvani-cli --help' for more information.") +
+           "\n";
 }
 
 std::string version_text() { return std::string("tolvani-cli ") + TOLVANI_VERSION + "\n"; }
 
 Options parse_options(const std::vector<std::string>& args) {
-    if (args.empty()) return fail("no command given");
+    if (args.empty()) return fail(tr("no command given"));
     Options options;
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
@@ -114,7 +159,7 @@ Options parse_options(const std::vector<std::string>& args) {
     else if (command == "check")
         options.command = Command::Check;
     else
-        return fail("unknown command: " + command);
+        return fail(fill(tr("unknown command '%s'"), {command}));
 
     bool all = false;
     std::vector<std::string> positional;
@@ -130,41 +175,41 @@ Options parse_options(const std::vector<std::string>& args) {
             options.command = Command::Help;
             return options;
         } else if (arg == "--format") {
-            if (!value(v)) return fail("--format needs tsv or json");
+            if (!value(v)) return fail(tr("--format needs tsv or json"));
             if (v == "tsv")
                 options.format = Format::Tsv;
             else if (v == "json")
                 options.format = Format::Json;
             else
-                return fail("--format must be tsv or json, not " + v);
+                return fail(fill(tr("--format must be tsv or json, not '%s'"), {v}));
         } else if (options.command == Command::Search && arg == "--service") {
             if (!value(v) || !parse_services(v, options.services))
-                return fail("--service needs service numbers from 1 to " + std::to_string(kServiceCount) +
-                            ", comma-separated");
+                return fail(fill(tr("--service needs service numbers from 1 to %s, comma-separated"),
+                                 {std::to_string(kServiceCount)}));
         } else if (options.command == Command::Search && arg == "--all") {
             all = true;
         } else if (options.command == Command::Search && arg == "--site") {
-            if (!value(v) || v.empty()) return fail("--site needs a host");
-            if (v.find(';') != std::string::npos) return fail("--site takes one host without \";\"");
+            if (!value(v) || v.empty()) return fail(tr("--site needs a host"));
+            if (v.find(';') != std::string::npos) return fail(tr("--site takes one host, without ';'"));
             options.sites.push_back(v);
         } else if (options.command == Command::Search && arg == "--pages") {
             if (!value(v) || !parse_int(v, options.pages) || options.pages < 0)
-                return fail("--pages needs a whole number of 0 or more");
+                return fail(tr("--pages needs a whole number of 0 or more"));
         } else if (options.command == Command::Check && arg == "--jobs") {
             if (!value(v) || !parse_int(v, options.jobs) || options.jobs < 1 || options.jobs > kMaxJobs)
-                return fail("--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs));
+                return fail(fill(tr("--jobs needs a whole number from 1 to %s"), {std::to_string(kMaxJobs)}));
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            return fail("unknown option: " + arg);
+            return fail(fill(tr("unknown option '%s'"), {arg}));
         } else {
             positional.push_back(arg);
         }
     }
 
     if (options.command == Command::Search) {
-        if (positional.size() != 1) return fail("search needs exactly one KEYWORD");
+        if (positional.size() != 1) return fail(tr("search needs exactly one KEYWORD"));
         options.keyword = positional[0];
-        if (options.keyword.empty()) return fail("the keyword is empty");
-        if (all && !options.services.empty()) return fail("--service and --all cannot be used together");
+        if (options.keyword.empty()) return fail(tr("the keyword is empty"));
+        if (all && !options.services.empty()) return fail(tr("--service and --all cannot be used together"));
         if (all) {
             options.services.clear();
             for (const Service& service : kServices) options.services.push_back(service.number);
@@ -172,7 +217,7 @@ Options parse_options(const std::vector<std::string>& args) {
             options.services.push_back(1);
         }
     } else {
-        if (positional.empty()) return fail("check needs at least one URL");
+        if (positional.empty()) return fail(tr("check needs at least one URL"));
         options.urls = positional;
     }
     return options;

@@ -25,6 +25,9 @@ struct Options {
 
 Options parse_options(const std::vector<std::string>& args);
 std::string usage();
+// What a command line that is not understood prints on standard error, two lines: the
+// problem (options.error) and where to read more.
+std::string error_text(const Options& options);
 // "tolvani-cli VERSION", the version of the project that built it.
 std::string version_text();
 

@@ -6,6 +6,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/cli_text.h"
 #include "app/lifecycle.h"
 
 namespace {
@@ -24,10 +25,11 @@ int unless_interrupted(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tolvani::cli::choose_language();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const tolvani::cli::Options options = tolvani::cli::parse_options(args);
     if (!options.error.empty()) {
-        std::cerr << "tolvani-cli: " << options.error << "\n\n" << tolvani::cli::usage();
+        std::cerr << tolvani::cli::error_text(options);
         return 2;
     }
     tolvani::start_up();

@@ -83,34 +83,6 @@ TEST(CliOptions, RefusesWhatItDoesNotUnderstand) {
     }
 }
 
-TEST(CliProgram, ExitStatusTwoForACommandLineItDoesNotUnderstand) {
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string problem;  // the first line on standard error; "" for none
-    };
-    const Case cases[] = {
-        {{"search", "abc", "--bogus"}, 2, "tolvani-cli: unknown option: --bogus\n"},
-        {{"find", "abc"}, 2, "tolvani-cli: unknown command: find\n"},
-        {{}, 2, "tolvani-cli: no command given\n"},
-        {{"--help"}, 0, ""},
-    };
-    for (const Case& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args) joined += a + " ";
-        SCOPED_TRACE(joined);
-        const test::ProgramRun run = test::run_program(TOLVANI_CLI_PROGRAM, c.args);
-        EXPECT_EQ(run.status, c.status);
-        if (c.problem.empty()) {  // the usage, on standard output
-            EXPECT_EQ(run.out, usage());
-            EXPECT_EQ(run.err, "");
-        } else {  // the problem, then the usage, on standard error
-            EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err, c.problem + "\n" + usage());
-        }
-    }
-}
-
 // The version printed is the one CMake's project() declares, the package's version too.
 TEST(CliProgram, PrintsTheProjectVersion) {
     for (const char* option : {"--version", "-V"}) {

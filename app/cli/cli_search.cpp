@@ -1,22 +1,21 @@
+// tolvani-cli search: the rows as they are found, progress and notices on standard error.
 #include "app/cli/cli_commands.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <functional>
 #include <iostream>
 #include <mutex>
 #include <ostream>
 #include <thread>
 
+#include "app/cli/cli_output.h"
+#include "app/cli/cli_text.h"
 #include "app/lifecycle.h"
 #include "base/codepage.h"
 #include "base/interruptible_lock.h"
 #include "core/search_report.h"
-#include "linkcheck/link_state.h"
-#include "linkcheck/parallel_checks.h"
 #include "search/search_notice.h"
 #include "search/search_worker.h"
 #include "settings/service_table.h"
@@ -24,61 +23,6 @@
 namespace tolvani::cli {
 
 namespace {
-
-std::atomic<bool> g_stop{false};
-
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    static const char* hex = "0123456789abcdef";
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-
-// Tabs and line breaks inside a field would break the columns: out from start on gets
-// blanks in their place.
-void blank_column_breaks(std::string& out, std::size_t start) {
-    for (std::size_t k = start; k < out.size(); ++k)
-        if (out[k] == '\t' || out[k] == '\n' || out[k] == '\r') out[k] = ' ';
-}
-
-std::string tsv_field(std::string_view text) {
-    std::string out(text);
-    blank_column_breaks(out, 0);
-    return out;
-}
-
-// tsv_field(gbk_to_utf8(text)) appended to out without the copies.
-void append_tsv_field(std::string& out, std::string_view gbk_text) {
-    const std::size_t start = out.size();
-    append_gbk_as_utf8(out, gbk_text);
-    blank_column_breaks(out, start);
-}
 
 // Appends the row's line to out.
 void format_result(std::string& out, Format format, const ResultRow& row) {
@@ -98,30 +42,11 @@ void format_result(std::string& out, Format format, const ResultRow& row) {
     }
 }
 
-void print_verdict(std::ostream& out, Format format, const std::string& url, const LinkVerdict& verdict) {
-    const std::string_view state = link_state_text(verdict.state);
-    const std::string reason = reason_code(verdict);
-    if (format == Format::Json)
-        out << "{\"url\":" << json_string(url) << ",\"state\":" << json_string(state)
-            << ",\"reason\":" << json_string(reason) << ",\"status\":" << verdict.http_status << "}\n";
-    else
-        out << state << '\t' << tsv_field(url) << '\t' << reason << '\n';
-    out.flush();
-}
-
-// Waits until the threads end on their own or a stop is asked for (Ctrl+C).
-// Returns as soon as the threads end; Ctrl+C only sets a flag (a signal handler may not
-// wake a condition variable), so the flag is looked at every 20 ms meanwhile, and
-// every_tick runs then.
-void wait_for_threads(ThreadGroup& threads, const std::function<void()>& every_tick = {}) {
-    while (!g_stop.load() && !threads.wait_all_for(std::chrono::milliseconds(20))) {
-        if (every_tick) every_tick();
-    }
-}
-
 std::string describe(const TargetReport& t) {
     const std::string name = gbk_to_utf8(t.host);  // a service's share host, or the site
-    return name + ": page " + std::to_string(t.pages) + ", " + std::to_string(t.rows) + " results so far";
+    return fill(tr_n("%s: page %s, %s result so far", "%s: page %s, %s results so far",
+                     static_cast<unsigned long>(t.rows)),
+                {name, std::to_string(t.pages), std::to_string(t.rows)});
 }
 
 std::string_view end_code(SearchEnd end) {
@@ -160,25 +85,25 @@ std::string problem_words(PageProblem problem, int http_status) {
     std::string words;
     switch (problem) {
         case PageProblem::Connect:
-            words = "the search engine could not be reached";
+            words = tr("the search engine could not be reached");
             break;
         case PageProblem::Timeout:
-            words = "the search engine did not answer in time";
+            words = tr("the search engine did not answer in time");
             break;
         case PageProblem::Reset:
-            words = "the connection broke off";
+            words = tr("the connection broke off");
             break;
         case PageProblem::Http:
-            words = "the search engine answered HTTP " + std::to_string(http_status);
+            words = fill(tr("the search engine answered HTTP %s"), {std::to_string(http_status)});
             break;
         case PageProblem::Unrecognised:
-            words = "the search engine's pages were not result pages";
+            words = tr("the search engine's pages were not result pages");
             break;
         case PageProblem::Verification:
-            words = "the search engine asked for verification; try again later";
+            words = tr("the search engine asked for verification; try again later");
             break;
         case PageProblem::None:
-            words = "no result page arrived";
+            words = tr("no result page arrived");
             break;
     }
     return words + " (" + problem_code(problem, http_status) + ")";
@@ -269,10 +194,6 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
 
 }  // namespace
 
-void request_stop() { g_stop.store(true); }
-
-bool stop_was_requested() { return g_stop.load(); }
-
 int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     // The code-page tables the first page needs are built while the workers start and the
     // first page travels (with an ASCII keyword; any other waits for them to convert). Without
@@ -286,8 +207,11 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     SearchReport report([&err, &printing](const TargetReport& t) {
         printing.page_read();
         std::string line = describe(t);
-        if (t.verification_pages > 0) line += " — the search engine answered with its verification page";
-        if (t.timeouts > 0) line += " — " + std::to_string(t.timeouts) + " page(s) timed out";
+        if (t.verification_pages > 0) line += tr(" — the search engine answered with its verification page");
+        if (t.timeouts > 0)
+            line += fill(
+                tr_n(" — %s page timed out", " — %s pages timed out", static_cast<unsigned long>(t.timeouts)),
+                {std::to_string(t.timeouts)});
         err << line << std::endl;
     });
     const SearchContext context{search_lock, row_lock, counter, report, printing, printing};
@@ -308,7 +232,8 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
 
     for (const TargetReport& t : report.targets()) {
         if (t.verification_pages > 0)
-            err << "notice: " << describe(t) << ": the search engine asked for verification; try again later"
+            err << fill(tr("notice: %s: the search engine asked for verification; try again later"),
+                        {describe(t)})
                 << std::endl;
     }
     if (stop_was_requested()) return 1;  // the caller reports the interruption
@@ -320,51 +245,18 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     switch (outcome.end) {
         case SearchEnd::Found:
             if (outcome.failed_targets > 0)
-                err << "notice: " << outcome.failed_targets << " of " << outcome.targets
-                    << " service(s) or site(s) failed" << std::endl;
+                err << fill(tr("notice: %s of %s service(s) or site(s) failed"),
+                            {std::to_string(outcome.failed_targets), std::to_string(outcome.targets)})
+                    << std::endl;
             return 0;
         case SearchEnd::Nothing:
             return 1;
         case SearchEnd::Failed:
-            err << "search failed: " << problem_words(outcome.problem, outcome.http_status) << std::endl;
+            err << fill(tr("search failed: %s"), {problem_words(outcome.problem, outcome.http_status)})
+                << std::endl;
             return kSearchFailedStatus;
     }
     return 1;
-}
-
-int run_check(const Options& options, std::ostream& out, std::ostream& err) {
-    err << "checking " << options.urls.size() << " link(s)" << std::endl;
-    int gone = 0, unknown = 0;
-    std::size_t checked = 0;
-    ThreadGroup threads;  // declared last: stopped and joined before what the checks use
-    threads.start([&] {
-        // The first link's page decides the code page of every page, as in the window, and
-        // is judged as that link's page: no link is fetched twice.
-        const Text first = options.urls.empty() ? Text() : utf8_to_gbk(options.urls[0]);
-        const std::optional<FetchedLink> probed = fetch_link(first);
-        if (!probed) return;
-        const DeclaredEncoding declared = declared_encoding(probed->body);
-        if (declared == DeclaredEncoding::Neither) err << "提醒 貌似有点问题了" << std::endl;
-        const PageEncoding encoding =
-            declared == DeclaredEncoding::Utf8 ? PageEncoding::Utf8 : PageEncoding::Gbk;
-        run_parallel_checks(
-            [&threads](std::function<void()> routine) { return threads.start(std::move(routine)); },
-            options.urls, options.jobs, VerdictOrder::InputOrder,
-            [&](const std::string& url) {
-                return url == options.urls[0] ? judge_link(*probed, encoding)
-                                              : link_state(utf8_to_gbk(url), encoding);
-            },
-            [&](std::size_t index, const LinkVerdict& verdict) {
-                print_verdict(out, options.format, options.urls[index], verdict);
-                gone += verdict.state == LinkState::Gone ? 1 : 0;
-                unknown += verdict.state == LinkState::Unknown ? 1 : 0;
-                ++checked;
-            });
-    });
-    wait_for_threads(threads);
-    shut_down(threads);
-    if (gone > 0) return 1;
-    return unknown > 0 || checked < options.urls.size() ? 3 : 0;
 }
 
 }  // namespace tolvani::cli
