@@ -35,6 +35,11 @@ namespace tolvani {
 
 namespace {
 
+constexpr QSize kDefaultClient(kMainWindowClientWidth, kMainWindowClientHeight);
+constexpr int kMinTitleWidth = 16;
+constexpr int kTitleColumn = static_cast<int>(ResultColumn::Title);
+constexpr ControlId kLists[2] = {ControlId::FullResultList, ControlId::FilteredResultList};
+
 QWidget* make_control(const ControlLayout& c, QWidget* parent) {
     if (c.id == ControlId::StopButton) {
         auto* button = new QToolButton(parent);
@@ -81,13 +86,15 @@ QWidget* make_control(const ControlLayout& c, QWidget* parent) {
 
 MainWindow::MainWindow(App& app, QtDesktopServices& desktop, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       app_(app),
       desktop_(desktop),
-      mirror_(app.ui()) {
+      mirror_(app.ui()),
+      list_width_(find_layout(ControlId::FullResultList)->width) {
     setWindowTitle(
         QString::fromUtf8(kMainWindowTitle.data(), static_cast<qsizetype>(kMainWindowTitle.size())));
-    fix_client_size(this, QSize(kMainWindowClientWidth, kMainWindowClientHeight));
+    set_default_client_size(this, kDefaultClient);
     app_.ui().set_desktop(&desktop_);
 
     build_controls();
@@ -227,6 +234,29 @@ void MainWindow::handle(const std::function<void()>& handler) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();  // closing is always allowed
     shut_down();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    lay_out_lists();
+}
+
+void MainWindow::lay_out_lists() {
+    // The lists take whatever the window grows by beyond its default client area, and the
+    // title column the extra width; every other control keeps its place in the layout
+    // table, so at the default size the window is exactly as the table draws it.
+    const QSize growth = (size() - kDefaultClient).expandedTo(QSize(0, 0));
+    const ControlLayout& place = *find_layout(ControlId::FullResultList);
+    const int width = place.width + growth.width();
+    const int widened = width - list_width_;
+    for (ControlId list : kLists) {
+        auto* view = static_cast<ResultListView*>(control(list));
+        view->setGeometry(place.left, place.top, width, place.height + growth.height());
+        if (widened != 0)
+            view->setColumnWidth(kTitleColumn,
+                                 std::max(kMinTitleWidth, view->columnWidth(kTitleColumn) + widened));
+    }
+    list_width_ = width;
 }
 
 void MainWindow::shut_down() {

@@ -30,6 +30,7 @@ class MainWindow final : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void build_controls();
@@ -38,6 +39,7 @@ class MainWindow final : public QWidget {
     void bind_events();
     void handle(const std::function<void()>& handler);
     void shut_down();
+    void lay_out_lists();
 
     App& app_;
     QtDesktopServices& desktop_;
@@ -45,6 +47,7 @@ class MainWindow final : public QWidget {
     std::array<QWidget*, kControlCount> controls_{};
     QMenu* menu_ = nullptr;
     bool shut_down_ = false;
+    int list_width_;  // the result lists' width as last laid out
 };
 
 }  // namespace tolvani

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main window under a real window manager (metacity on a virtual X display): the
-# window manager frames it, the client area stays what the controls need (681 × 505),
-# the user cannot resize it, it opens centred frame included, and closing it ends the
-# program.
+# window manager frames it, the client area opens at what the controls need (681 × 505),
+# the user can enlarge and maximise it but not make it smaller, it opens centred frame
+# included, and closing it ends the program.
 #   window_manager_test.sh PATH-TO-tolvani
 set -euo pipefail
 program="$1"
@@ -22,7 +22,7 @@ start_virtual_display || fail "no virtual display"
 start_metacity || fail "no window manager"
 wm=${pids[-1]}
 
-TOLVANI_RUN_DIR="$work" XDG_DATA_HOME="$work" TOLVANI_SEARCH_HOST="127.0.0.1:9" QT_QPA_PLATFORM=xcb \
+TOLVANI_RUN_DIR="$work" XDG_DATA_HOME="$work" XDG_CONFIG_HOME="$work" TOLVANI_SEARCH_HOST="127.0.0.1:9" QT_QPA_PLATFORM=xcb \
     "$program" >"$work/out.txt" 2>&1 &
 app=$!
 pids+=("$app")
@@ -50,13 +50,22 @@ y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
 
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
 grep -q "program specified minimum size: 681 by 505" <<<"$hints" || fail "minimum size: $hints"
-grep -q "program specified maximum size: 681 by 505" <<<"$hints" || fail "maximum size: $hints"
+if grep -q "program specified maximum size: 681 by 505" <<<"$hints"; then fail "not resizable: $hints"; fi
 
 outer_w=$((width + left + right))
 outer_h=$((height + top + bottom))
 dx=$(((x - left) - (1024 - outer_w) / 2))
 dy=$(((y - top) - (768 - outer_h) / 2))
 [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "not centred: frame at $((x - left)),$((y - top)), size ${outer_w}x${outer_h}"
+
+# Alt+F10: metacity maximises the window, and the client area grows with it.
+xdotool windowactivate --sync "$window" key alt+F10
+for _ in $(seq 50); do
+    width=$(xwininfo -id "$window" | sed -n 's/.*Width: *//p')
+    [ "$width" -gt 681 ] && break
+    sleep 0.1
+done
+[ "$width" -gt 681 ] || fail "not maximised: client area ${width} wide"
 
 # Alt+F4: the window manager asks the window to close, as its close box does.
 xdotool windowactivate --sync "$window" key alt+F4
@@ -66,4 +75,4 @@ for _ in $(seq 100); do
 done
 if kill -0 "$app" 2>/dev/null; then fail "the program is still running 10 s after its window closed"; fi
 wait "$app" || fail "the program ended with status $?: $(cat "$work/out.txt")"
-echo "client 681x505, frame ${extents}, centred; closed"
+echo "client 681x505, frame ${extents}, centred; maximised ${width} wide; closed"

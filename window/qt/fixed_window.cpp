@@ -23,6 +23,11 @@ class Centrer final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_ && event->type() == QEvent::Show && !shown_) {
             shown_ = true;
+            // A window given its place, or one that fills the screen, stays where it is.
+            if (window_->testAttribute(Qt::WA_Moved) || (window_->windowState() & kFilling)) {
+                window_->removeEventFilter(this);
+                return false;
+            }
             centre();
             frame_poll_.start(kFramePollMs);
         }
@@ -32,9 +37,12 @@ class Centrer final : public QObject {
   private:
     static constexpr int kFramePollMs = 50;
     static constexpr int kFramePolls = 40;  // two seconds: no frame by then, no window manager
+    static constexpr Qt::WindowStates kFilling = Qt::WindowMaximized | Qt::WindowFullScreen;
 
     void look_for_frame() {
-        if (!frame_margins().isNull()) {
+        if (window_->windowState() & kFilling) {
+            // maximised while it opened: nothing left to centre
+        } else if (!frame_margins().isNull()) {
             centre();
         } else if (++polls_ < kFramePolls) {
             return;
@@ -72,6 +80,14 @@ class Centrer final : public QObject {
 void fix_client_size(QWidget* window, QSize client) {
     if (!window) return;
     window->setFixedSize(client);
+    window->installEventFilter(new Centrer(window));
+}
+
+void set_default_client_size(QWidget* window, QSize client) {
+    if (!window) return;
+    window->setMinimumSize(client);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->resize(client);
     window->installEventFilter(new Centrer(window));
 }
 

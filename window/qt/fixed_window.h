@@ -1,5 +1,5 @@
 #pragma once
-// Top-level windows of a fixed size, centred on the screen.
+// Top-level windows of a fixed or a least size, centred on the screen.
 
 #include <QSize>
 
@@ -11,5 +11,10 @@ namespace tolvani {
 // window on its screen when first shown. The window manager's frame adds to the client
 // area whatever its size, so no control is ever cut off and no empty strip is left.
 void fix_client_size(QWidget* window, QSize client);
+
+// Opens the window with a client area of client, which the user may enlarge or maximise but
+// not make smaller, centred on its screen when first shown (frame included, as above) unless
+// it was placed (move() or setGeometry()) or maximised before.
+void set_default_client_size(QWidget* window, QSize client);
 
 }  // namespace tolvani

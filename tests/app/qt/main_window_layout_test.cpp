@@ -107,10 +107,10 @@ bool has_kind(QWidget* w, Kind kind) {
 
 TEST_F(MainWindowTest, WindowAndEveryControlAsLaidOut) {
     EXPECT_EQ(window_->windowTitle(), Q("Tolvani网盘资源搜索V1.7"));
-    EXPECT_EQ(window_->size(), QSize(681, 505));                // the client area
-    EXPECT_EQ(window_->minimumSize(), window_->maximumSize());  // not resizable
+    EXPECT_EQ(window_->size(), QSize(681, 505));         // the client area
+    EXPECT_EQ(window_->minimumSize(), window_->size());  // it grows, never shrinks
     EXPECT_TRUE(window_->windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(window_->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window_->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window_->windowFlags() & Qt::WindowCloseButtonHint);
 
     QWidget* group = window_->control(ControlId::ServiceGroup);
