@@ -6,6 +6,7 @@
 #include "app/qt/app_font.h"
 #include "app/qt/chinese_texts.h"
 #include "app/qt/main_window.h"
+#include "app/qt/window_memory.h"
 #include "base/run_directory.h"
 #include "core/app.h"
 #include "window/qt/qt_desktop_services.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         tolvani::MainWindow window(app, desktop);
+        window.remember_in(tolvani::window_memory_file());  // as it was left
         window.show();
         status = QApplication::exec();
     }  // closing stopped and joined every background thread and kept the cookies

@@ -3,20 +3,25 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "app/about_page.h"
 #include "app/lifecycle.h"
 #include "app/qt/search_icon.h"
 #include "app/qt/typed_digits_filter.h"
+#include "app/qt/window_memory.h"
 #include "base/log.h"
 #include "commands/export.h"
 #include "commands/other_sites.h"
@@ -36,9 +41,11 @@ namespace tolvani {
 namespace {
 
 constexpr QSize kDefaultClient(kMainWindowClientWidth, kMainWindowClientHeight);
-constexpr int kMinTitleWidth = 16;
 constexpr int kTitleColumn = static_cast<int>(ResultColumn::Title);
 constexpr ControlId kLists[2] = {ControlId::FullResultList, ControlId::FilteredResultList};
+
+// How much wider the lists are than at the window's default size.
+int list_growth(int list_width) { return list_width - find_layout(ControlId::FullResultList)->width; }
 
 QWidget* make_control(const ControlLayout& c, QWidget* parent) {
     if (c.id == ControlId::StopButton) {
@@ -233,6 +240,8 @@ void MainWindow::handle(const std::function<void()>& handler) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();  // closing is always allowed
+    if (!memory_file_.isEmpty() && !shut_down_ && !write_window_memory(memory_file_, remembered()))
+        std::fprintf(stderr, "tolvani: could not write %s\n", qPrintable(memory_file_));
     shut_down();
 }
 
@@ -254,9 +263,69 @@ void MainWindow::lay_out_lists() {
         view->setGeometry(place.left, place.top, width, place.height + growth.height());
         if (widened != 0)
             view->setColumnWidth(kTitleColumn,
-                                 std::max(kMinTitleWidth, view->columnWidth(kTitleColumn) + widened));
+                                 std::max(kMinColumnWidth, view->columnWidth(kTitleColumn) + widened));
     }
     list_width_ = width;
+}
+
+void MainWindow::remember_in(const QString& file) {
+    std::vector<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
+    restore(read_window_memory(file, kDefaultClient, screens));
+    memory_file_ = file;
+}
+
+void MainWindow::restore(const WindowMemory& memory) {
+    // Column widths first, as at the default size: growing the window then widens the title.
+    for (int i = 0; i < 2; ++i) {
+        if (!memory.columns[i]) continue;
+        auto* view = static_cast<ResultListView*>(control(kLists[i]));
+        for (int c = 0; c < kResultColumnCount; ++c) {
+            const int width = (*memory.columns[i])[c];
+            view->setColumnWidth(
+                c, c == kTitleColumn ? std::max(kMinColumnWidth, width + list_growth(list_width_)) : width);
+        }
+    }
+    // Through the store, which the mirror shows without a click: ticking 其他 by hand opens
+    // the extra-sites window, taking it back must not.
+    ControlServices& ui = app_.ui();
+    for (int i = 0; i < kServiceCount; ++i) ui.set_checked(app_.service_box(i + 1), memory.services[i]);
+    ui.set_checked(ControlId::OtherSitesBox, memory.other_sites);
+    ui.set_checked(ControlId::AllServicesBox, memory.all_services);
+    if (memory.pages) ui.set_text(ControlId::PageCountBox, std::to_string(*memory.pages));
+    mirror_.sync_now();
+
+    if (memory.place)
+        setGeometry(QRect(*memory.place, memory.size));
+    else
+        resize(memory.size);
+    lay_out_lists();
+    if (memory.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+WindowMemory MainWindow::remembered() const {
+    WindowMemory memory;
+    const bool filling = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const QRect normal = filling && normalGeometry().isValid() ? normalGeometry() : geometry();
+    memory.place = normal.topLeft();
+    memory.size = normal.size();
+    memory.maximized = isMaximized();
+    for (int i = 0; i < 2; ++i) {
+        const auto* view = static_cast<const ResultListView*>(control(kLists[i]));
+        std::array<int, kResultColumnCount> widths{};
+        for (int c = 0; c < kResultColumnCount; ++c) widths[c] = view->columnWidth(c);
+        widths[kTitleColumn] -= list_growth(list_width_);
+        for (int& width : widths) width = std::clamp(width, kMinColumnWidth, kMaxColumnWidth);
+        memory.columns[i] = widths;
+    }
+    const ControlServices& ui = app_.ui();
+    for (int i = 0; i < kServiceCount; ++i) memory.services[i] = ui.checked(app_.service_box(i + 1));
+    memory.other_sites = ui.checked(ControlId::OtherSitesBox);
+    memory.all_services = ui.checked(ControlId::AllServicesBox);
+    bool number = false;
+    const int pages = QString::fromStdString(ui.text(ControlId::PageCountBox)).trimmed().toInt(&number);
+    if (number && pages >= 1 && pages <= kMaxPages) memory.pages = pages;
+    return memory;
 }
 
 void MainWindow::shut_down() {

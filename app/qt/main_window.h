@@ -14,6 +14,7 @@ class QMenu;
 namespace tolvani {
 
 struct App;
+struct WindowMemory;
 class QtDesktopServices;
 
 class MainWindow final : public QWidget {
@@ -26,6 +27,11 @@ class MainWindow final : public QWidget {
     QWidget* control(ControlId id) const;
     QMenu* result_menu() const { return menu_; }
     ControlMirror& mirror() { return mirror_; }
+
+    // Takes back what file remembers (size, place, maximised, column widths, ticked
+    // services, page count; see window_memory.h) and keeps it there when the window closes.
+    // Called before the window is first shown.
+    void remember_in(const QString& file);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -40,6 +46,8 @@ class MainWindow final : public QWidget {
     void handle(const std::function<void()>& handler);
     void shut_down();
     void lay_out_lists();
+    void restore(const WindowMemory& memory);
+    WindowMemory remembered() const;
 
     App& app_;
     QtDesktopServices& desktop_;
@@ -47,7 +55,8 @@ class MainWindow final : public QWidget {
     std::array<QWidget*, kControlCount> controls_{};
     QMenu* menu_ = nullptr;
     bool shut_down_ = false;
-    int list_width_;  // the result lists' width as last laid out
+    int list_width_;       // the result lists' width as last laid out
+    QString memory_file_;  // where the window is remembered; empty: nowhere
 };
 
 }  // namespace tolvani

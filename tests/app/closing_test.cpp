@@ -53,6 +53,7 @@ class ClosingRun {
         return {
             "TOLVANI_RUN_DIR=" + run_.path().string(),
             "XDG_DATA_HOME=" + data_.path().string(),
+            "XDG_CONFIG_HOME=" + data_.path().string(),  // the window's memory, never the user's
             "QT_QPA_PLATFORM=offscreen",
             "TOLVANI_SEARCH_HOST=" + std::string(kHangingHost),
             "TOLVANI_HANG_HOST=" + std::string(kHangingHost),
