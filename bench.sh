@@ -4,7 +4,7 @@
 # build/bench/report.txt. Run it on a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/deps.sh
+./scripts/deps.sh bench
 cmake --preset bench >/dev/null
 benches=(page_pipeline_bench cli_search_bench fetch_bench control_services_bench search_bench results_bench linkcheck_bench cli_memory_bench check_jobs_bench)
 cmake --build build/bench --target "${benches[@]}"

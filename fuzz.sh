@@ -7,7 +7,7 @@
 # builds); the build goes to build/<preset>.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/deps.sh
+./scripts/deps.sh fuzz
 
 seconds="${1:-10}"
 preset="${2:-fuzz}"

@@ -8,7 +8,7 @@
 # (normal is the preset "test"); each builds in build/<preset>.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/deps.sh
+./scripts/deps.sh test
 
 variant="${1:-normal}"
 case "$variant" in

@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-./scripts/deps.sh
+./scripts/deps.sh build display
 cmake --preset release >/dev/null
 if [ -z "$binary" ]; then
     cmake --build build/release --target tolvani tolvani-standin-engine
@@ -100,7 +100,7 @@ shoot "${prefix}-results.png"
 stop_program
 
 # The same window under a real window manager.
-start_metacity || exit 1
+start_window_manager || exit 1
 start_program
 shoot "${prefix}-metacity.png" 1
 stop_program

@@ -3,9 +3,9 @@
 # and ends them itself (stop_started does).
 #   start_virtual_display         Xvfb on a display number it picks itself, DISPLAY exported
 #                                 once it takes connections; fails when it does not within 30 s
-#   start_metacity                metacity on that display, once it manages the screen; a
-#                                 metacity that ends first is started again, twice at most,
-#                                 then it fails showing what metacity wrote
+#   start_window_manager          openbox, a light window manager, on that display, once it
+#                                 manages the screen; one that ends first is started again,
+#                                 twice at most, then it fails showing what it wrote
 #   wait_for_window TITLE         sets `window` to the visible window titled TITLE, waiting
 #                                 up to 30 s; fails when none appears
 #   stop_started                  ends the started processes and waits for them, so that
@@ -33,11 +33,11 @@ start_virtual_display() {
     return 1
 }
 
-start_metacity() {
+start_window_manager() {
     local log wm
     log=$(mktemp)
     for _ in 1 2 3; do
-        metacity --replace --sm-disable >"$log" 2>&1 &
+        openbox --replace --sm-disable >"$log" 2>&1 &
         wm=$!
         pids+=("$wm")
         for _ in $(seq 300); do
@@ -51,7 +51,7 @@ start_metacity() {
         kill "$wm" 2>/dev/null || true
         wait "$wm" 2>/dev/null || true
     done
-    echo "metacity did not manage the screen; it wrote: $(cat "$log")" >&2
+    echo "the window manager did not manage the screen; it wrote: $(cat "$log")" >&2
     rm -f "$log"
     return 1
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main window under a real window manager (metacity on a virtual X display): the
+# The main window under a real window manager (openbox on a virtual X display): the
 # window manager frames it, the client area opens at what the controls need (681 × 505),
 # the user can enlarge and maximise it but not make it smaller, it opens centred frame
 # included, and closing it ends the program.
@@ -19,7 +19,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # shellcheck source=../../scripts/virtual_display.sh
 source "$(dirname "$0")/../../scripts/virtual_display.sh"
 start_virtual_display || fail "no virtual display"
-start_metacity || fail "no window manager"
+start_window_manager || fail "no window manager"
 wm=${pids[-1]}
 
 TOLVANI_RUN_DIR="$work" XDG_DATA_HOME="$work" XDG_CONFIG_HOME="$work" TOLVANI_SEARCH_HOST="127.0.0.1:9" QT_QPA_PLATFORM=xcb \
@@ -58,8 +58,8 @@ dx=$(((x - left) - (1024 - outer_w) / 2))
 dy=$(((y - top) - (768 - outer_h) / 2))
 [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "not centred: frame at $((x - left)),$((y - top)), size ${outer_w}x${outer_h}"
 
-# Alt+F10: metacity maximises the window, and the client area grows with it.
-xdotool windowactivate --sync "$window" key alt+F10
+# A double click on the title bar maximises the window, and the client area grows with it.
+xdotool mousemove --sync $((x + width / 2)) $((y - top / 2)) click --repeat 2 --delay 80 1
 for _ in $(seq 50); do
     width=$(xwininfo -id "$window" | sed -n 's/.*Width: *//p')
     [ "$width" -gt 681 ] && break

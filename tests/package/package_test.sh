@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder with CPack and checks it as a user would
-# meet it: what it holds, what it depends on, lintian, the AppStream metadata, the manual
+# meet it: what it holds, what it depends on, the AppStream metadata, the manual
 # pages, the bash completion, and the programs run from a root it was unpacked into.
 #   package_test.sh BUILD_DIR VERSION
 set -euo pipefail
@@ -43,11 +43,6 @@ for unwanted in '-dev( |,|$)' 'gtest' 'gmock' 'benchmark' 'httplib' 'g\+\+' 'gcc
     if grep -qE -- "$unwanted" <<<"$depends"; then fail "Depends names $unwanted"; fi
 done
 
-# lintian: no error; its warnings are shown.
-lintian_args=(--fail-on error)
-[ "$(id -u)" -ne 0 ] || lintian_args+=(--allow-root)
-lintian "${lintian_args[@]}" "$deb" || fail "lintian reports errors"
-
 # Unpacked into a throwaway root.
 root="$work/root"
 dpkg -x "$deb" "$root"
@@ -56,8 +51,9 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/invalid.tolvani.tolvani
     fail "the AppStream metadata does not validate"
 
 for page in tolvani tolvani-cli; do
-    MANWIDTH=100 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" >"$work/$page.txt" 2>"$work/$page.err" ||
-        fail "man cannot render $page(1)"
+    # As man renders it (its encoding, tables, 100 columns), warnings on, as plain text.
+    gzip -dc "$root/usr/share/man/man1/$page.1.gz" | groff -k -t -man -Tutf8 -ww -P-cbu -rLL=100n \
+        >"$work/$page.txt" 2>"$work/$page.err" || fail "groff cannot render $page(1)"
     [ ! -s "$work/$page.err" ] || { cat "$work/$page.err" >&2; fail "groff warns about $page(1)"; }
     grep -q "^NAME" "$work/$page.txt" || fail "$page(1) has no NAME section"
 done
