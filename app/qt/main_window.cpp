@@ -22,6 +22,7 @@
 #include "app/qt/search_icon.h"
 #include "app/qt/typed_digits_filter.h"
 #include "app/qt/window_memory.h"
+#include "base/codepage.h"
 #include "base/log.h"
 #include "commands/export.h"
 #include "commands/other_sites.h"
@@ -271,8 +272,19 @@ void MainWindow::lay_out_lists() {
 void MainWindow::remember_in(const QString& file) {
     std::vector<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
-    restore(read_window_memory(file, kDefaultClient, screens));
+    const WindowMemory memory = read_window_memory(file, kDefaultClient, screens);
+    restore(memory);
     memory_file_ = file;
+    if (memory.unreadable) {
+        // Said on the notice line, not in a box: the window is usable as it is.
+        // A file that cannot be moved aside is not written over either: nothing is saved.
+        const bool kept = keep_unreadable_aside(file);
+        if (!kept) memory_file_.clear();
+        app_.ui().set_text(ControlId::NoticeLabel,
+                           utf8_to_gbk(kept ? "窗口设置无法读取，已用默认设置；原文件改名为 tolvani.ini.bak"
+                                            : "窗口设置无法读取，已用默认设置，本次不保存"));
+        mirror_.sync_now();
+    }
 }
 
 void MainWindow::restore(const WindowMemory& memory) {

@@ -98,24 +98,41 @@ WindowMemory read_window_memory(const QString& file, QSize least, const std::vec
     WindowMemory memory;
     memory.size = least;
     const QSettings settings(file, QSettings::IniFormat);
+    bool took_any = false;  // a value of ours was read: the file is what this program wrote
     if (settings.status() == QSettings::NoError) {
-        const auto x = read_int(settings, kX);
-        const auto y = read_int(settings, kY);
+        const auto taken = [&took_any](auto value) {
+            took_any = took_any || value.has_value();
+            return value;
+        };
+        const auto x = taken(read_int(settings, kX));
+        const auto y = taken(read_int(settings, kY));
         if (x && y) memory.place = QPoint(*x, *y);
-        memory.size = QSize(read_int(settings, kWidth).value_or(least.width()),
-                            read_int(settings, kHeight).value_or(least.height()));
-        memory.maximized = read_bool(settings, kMaximized).value_or(false);
-        for (int list = 0; list < 2; ++list) memory.columns[list] = read_columns(settings, kColumns[list]);
+        memory.size = QSize(taken(read_int(settings, kWidth)).value_or(least.width()),
+                            taken(read_int(settings, kHeight)).value_or(least.height()));
+        memory.maximized = taken(read_bool(settings, kMaximized)).value_or(false);
+        for (int list = 0; list < 2; ++list)
+            memory.columns[list] = taken(read_columns(settings, kColumns[list]));
         for (const QString& item : read_list(settings, kServicesKey)) {
             const std::optional<int> number = to_int(item);
             if (number && is_service_number(*number)) memory.services[*number - 1] = true;
         }
-        memory.other_sites = read_bool(settings, kOtherSites).value_or(false);
-        memory.all_services = read_bool(settings, kAllServices).value_or(false);
-        if (const auto pages = read_int(settings, kPages)) memory.pages = std::clamp(*pages, 1, kMaxPages);
+        took_any = took_any || settings.contains(kServicesKey);
+        memory.other_sites = taken(read_bool(settings, kOtherSites)).value_or(false);
+        memory.all_services = taken(read_bool(settings, kAllServices)).value_or(false);
+        if (const auto pages = taken(read_int(settings, kPages)))
+            memory.pages = std::clamp(*pages, 1, kMaxPages);
     }
+    // There, but unreadable, or holding nothing of ours (damaged, emptied, another program's).
+    memory.unreadable = QFileInfo::exists(file) && !took_any;
     fit_to_screens(memory, least, screens);
     return memory;
+}
+
+bool keep_unreadable_aside(const QString& file) {
+    const QString aside = file + QLatin1String(".bak");
+    if (QFileInfo(aside).isDir()) return false;
+    QFile::remove(aside);
+    return QFile::rename(file, aside) || QDir().rename(file, aside);
 }
 
 bool write_window_memory(const QString& file, const WindowMemory& memory) {

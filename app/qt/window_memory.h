@@ -31,6 +31,8 @@ struct WindowMemory {
     bool other_sites = false;                    // 其他
     bool all_services = false;                   // 【全部网盘】
     std::optional<int> pages;                    // none: the box's default
+    // The file is there but could not be read or parsed: the defaults stand in for it.
+    bool unreadable = false;
 
     bool operator==(const WindowMemory&) const = default;
 };
@@ -48,6 +50,10 @@ QString window_memory_file();
 // given available areas (the size no larger than the largest of them, the place on them).
 // A missing, unreadable or damaged file gives the defaults.
 WindowMemory read_window_memory(const QString& file, QSize least, const std::vector<QRect>& screens);
+
+// Moves a file that could not be read aside to file + ".bak" (replacing an older one), so
+// that saving never destroys what the user may still want; false when it could not.
+bool keep_unreadable_aside(const QString& file);
 
 // Replaces the file's contents with memory; false when it could not be written.
 bool write_window_memory(const QString& file, const WindowMemory& memory);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -86,23 +88,35 @@ TEST(WindowMemoryTest, ReadsBackWhatWasWrittenEvenOverADamagedFile) {
 }
 
 TEST(WindowMemoryTest, UnusableFilesGiveTheDefaults) {
-    const std::pair<const char*, std::string> cases[] = {
-        {"random bytes", random_bytes(4096)},
-        {"empty", ""},
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool unreadable;  // nothing of ours in it: the window says so and keeps it aside
+    };
+    const Case cases[] = {
+        {"random bytes", random_bytes(4096), true},
+        {"empty", "", true},
         {"values of the wrong kind",
          "[window]\nx=left\ny=@Rect(1 2 3 4)\nwidth=wide\nheight=1.5e3\nmaximized=maybe\n"
          "[lists]\nfull_columns=1, 2\nfiltered_columns=45, a, 200, 45\n"
-         "[search]\nservices=0, 23, x, -1\nother_sites=2\nall_services=yes\npages=many\n"},
-        {"keys of another program", "[General]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb)\n"},
+         "[search]\nservices=0, 23, x, -1\nother_sites=2\nall_services=yes\npages=many\n",
+         false},
+        {"keys of another program", "[General]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb)\n", true},
     };
-    for (const auto& [what, bytes] : cases) {
-        SCOPED_TRACE(what);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         test::TempDir dir;
-        write_raw(file_in(dir), bytes);
-        EXPECT_EQ(read_window_memory(file_in(dir), kLeast, kScreens), defaults());
+        write_raw(file_in(dir), c.bytes);
+        WindowMemory read = read_window_memory(file_in(dir), kLeast, kScreens);
+        EXPECT_EQ(read.unreadable, c.unreadable);
+        read.unreadable = false;
+        EXPECT_EQ(read, defaults());
     }
     test::TempDir dir;
     EXPECT_EQ(read_window_memory(file_in(dir), kLeast, kScreens), defaults());  // no file at all
+    // A folder in the file's place cannot be read either.
+    std::filesystem::create_directories(file_in(dir).toStdString());
+    EXPECT_TRUE(read_window_memory(file_in(dir), kLeast, kScreens).unreadable);
 }
 
 TEST(WindowMemoryTest, OutOfRangeValuesBecomeTheNearestValidOnes) {
@@ -288,6 +302,26 @@ TEST_F(WindowMemoryRunTest, UnusableFilesGiveAUsableWindowOnTheScreen) {
         expect_usable(run->window);
         EXPECT_FALSE(run->window.isMaximized());
     }
+    EXPECT_FALSE(modal_opened_);
+}
+
+// A file the window cannot use is not written over: it is kept beside as tolvani.ini.bak, the
+// notice line says so, and the window's settings are saved afresh on close.
+TEST_F(WindowMemoryRunTest, AnUnreadableFileIsKeptAsideAndTheNoticeSaysSo) {
+    const std::string damaged = random_bytes(512);
+    write_raw(file_, damaged);
+    {
+        auto run = start();
+        expect_usable(run->window);
+        const auto* notice = qobject_cast<QLabel*>(run->window.control(ControlId::NoticeLabel));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->text(),
+                  QString::fromUtf8("窗口设置无法读取，已用默认设置；原文件改名为 tolvani.ini.bak"));
+    }
+    QFile aside(file_ + QLatin1String(".bak"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll().toStdString(), damaged);
+    EXPECT_FALSE(read_window_memory(file_, kLeast, kScreens).unreadable);  // written afresh on close
     EXPECT_FALSE(modal_opened_);
 }
 
