@@ -2,9 +2,9 @@
 # Builds the program and takes pictures of its main window on a virtual display (Xvfb):
 #   docs/screenshot.png            the window as it opens, no window manager (the client area alone)
 #   docs/screenshot-results.png    after a search against the stand-in search engine
-#   docs/screenshot-metacity.png   the window as it opens under metacity, frame included
+#   docs/screenshot-openbox.png    the window as it opens under a window manager (openbox), frame included
 # Options: --binary PATH takes pictures of another build of the program (nothing is built);
-#          --prefix PATH writes PATH.png, PATH-results.png and PATH-metacity.png instead.
+#          --prefix PATH writes PATH.png, PATH-results.png and PATH-openbox.png instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,7 +51,8 @@ window=""
 start_program() {
     # Settings go to a scratch folder, so the picture never depends on the user's files.
     rm -rf "$work/run" && mkdir -p "$work/run"
-    TOLVANI_RUN_DIR="$work/run" XDG_DATA_HOME="$work/run" TOLVANI_SEARCH_HOST="127.0.0.1:$port" no_proxy='*' \
+    TOLVANI_RUN_DIR="$work/run" XDG_DATA_HOME="$work/run" XDG_CONFIG_HOME="$work/run" \
+        TOLVANI_SEARCH_HOST="127.0.0.1:$port" no_proxy='*' \
         QT_QPA_PLATFORM=xcb "$binary" >/dev/null 2>&1 &
     app_pid=$!
     pids+=("$app_pid")
@@ -102,5 +103,5 @@ stop_program
 # The same window under a real window manager.
 start_window_manager || exit 1
 start_program
-shoot "${prefix}-metacity.png" 1
+shoot "${prefix}-openbox.png" 1
 stop_program
