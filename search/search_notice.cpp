@@ -1,6 +1,7 @@
 #include "search/search_notice.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "base/codepage.h"
@@ -60,9 +61,8 @@ Text tooltip_text(const std::vector<TargetReport>& targets) {
 }
 
 // "正在搜索 百度网盘 第3页 · 已找到 214": the page the latest target works on next.
-Text progress_text(const SearchReport& report, int pages, int rows_found) {
+Text progress_text(const std::vector<TargetReport>& targets, int pages, int rows_found) {
     const NoticeTexts& w = texts();
-    const std::vector<TargetReport> targets = report.targets();
     Text text = w.searching;
     if (!targets.empty()) {
         const TargetReport& t = targets.back();
@@ -81,23 +81,18 @@ Text target_name(const TargetReport& target) {
 }
 
 Text problem_text(PageProblem problem, int http_status) {
-    switch (problem) {
-        case PageProblem::None:
-            return {};
-        case PageProblem::Connect:
-            return utf8_to_gbk("无法连接搜索引擎");
-        case PageProblem::Timeout:
-            return utf8_to_gbk("超时");
-        case PageProblem::Reset:
-            return utf8_to_gbk("连接中断");
-        case PageProblem::Http:
-            return utf8_to_gbk("搜索引擎返回 HTTP ") + to_text(http_status);
-        case PageProblem::Unrecognised:
-            return utf8_to_gbk("返回的页面无法识别");
-        case PageProblem::Verification:
-            return utf8_to_gbk("需要验证");
-    }
-    return {};
+    // Each text converted once: the tooltip is made again after every page.
+    constexpr std::string_view kWords[] = {
+        "", "无法连接搜索引擎", "超时", "连接中断", "搜索引擎返回 HTTP ", "返回的页面无法识别", "需要验证",
+    };
+    static const std::array<Text, std::size(kWords)> converted = [&] {
+        std::array<Text, std::size(kWords)> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = utf8_to_gbk(kWords[i]);
+        return texts;
+    }();
+    const auto i = static_cast<std::size_t>(problem);
+    if (i >= converted.size()) return {};
+    return problem == PageProblem::Http ? converted[i] + to_text(http_status) : converted[i];
 }
 
 std::string problem_code(PageProblem problem, int http_status) {
@@ -150,10 +145,12 @@ void reset_search_notice(ControlServices& ui) {
 }
 
 void update_search_notice(ControlServices& ui, const SearchReport& report, int pages, int rows_found) {
+    // One copy of the report a page serves both lines.
+    const std::vector<TargetReport> targets = report.targets();
     ui.set_text(ControlId::NoticeLabel, report.verification_is_latest()
                                             ? verification_notice()
-                                            : progress_text(report, pages, rows_found));
-    ui.set_tooltip(ControlId::CountLabel, tooltip_text(report.targets()));
+                                            : progress_text(targets, pages, rows_found));
+    ui.set_tooltip(ControlId::CountLabel, tooltip_text(targets));
 }
 
 void show_search_summary(ControlServices& ui, const SearchReport& report) {
