@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/json_text.h"
 #include "base/threads.h"
 
 namespace tolvani::cli {
 
-// text as a JSON string, quotes included.
-std::string json_string(std::string_view text);
 // text as one tab-separated column: tabs and line breaks become blanks.
 std::string tsv_field(std::string_view text);
 // tsv_field(gbk_to_utf8(gbk_text)) appended to out without the copies.
