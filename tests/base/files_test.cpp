@@ -1,11 +1,12 @@
 #include "base/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "base/run_directory.h"
+#include "base/temp_folder.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,27 +39,7 @@ bool make_read_only(const fs::path& folder) {
     return ::access(folder.c_str(), W_OK) != 0;
 }
 
-// Makes writes beyond limit bytes fail (EFBIG) for this process, even for root.
-class FileSizeLimit final {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*old_handler_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 TEST(Files, WriteThenReadGivesTheSameBytes) {
     TempDir dir;
@@ -126,6 +109,109 @@ TEST(Files, FailedAtomicReplaceLeavesTheOldFile) {
     EXPECT_EQ(read_file(dir.path() / "sub" / "inner"), kOld);
     EXPECT_EQ(entries_in(dir.path()), 2u);
     EXPECT_FALSE(replace_file_atomically(dir.path() / "missing" / "a", kNew));
+}
+
+// Each way a replacement can fail: the old file stays byte for byte, nothing is left
+// beside it, and the failure says what went wrong.
+TEST(Files, AFailedReplacementSaysWhyAndLeavesTheOldFile) {
+    struct Case {
+        const char* name;
+        FileFault fault;
+    };
+    for (const Case& c : {Case{"full disk", FileFault::DiskFull}, Case{"size limit", FileFault::TooLarge},
+                          Case{"folder in its place", FileFault::NotAFile},
+                          Case{"read-only folder", FileFault::NotPermitted}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::optional<test::FullDisk> disk;
+        if (c.fault == FileFault::DiskFull && !disk.emplace().mounted()) {
+            std::fprintf(stderr, "note: no tmpfs could be mounted here; a full disk is not tried\n");
+            continue;
+        }
+        const fs::path folder = disk ? disk->path() : dir.path();
+        if (c.fault == FileFault::NotPermitted && !test::permissions_bind()) continue;  // root
+        const fs::path file = folder / "kept.txt";
+        const fs::path written = c.fault == FileFault::NotAFile ? folder / "taken" : file;
+        ASSERT_TRUE(write_file(file, kOld));
+        if (c.fault == FileFault::NotAFile) fs::create_directory(written);
+        if (disk) disk->fill();
+        if (c.fault == FileFault::NotPermitted) ::chmod(folder.c_str(), 0555);
+        FileStatus status;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fault == FileFault::TooLarge) limit.emplace(kOld.size());
+            status = replace_file_atomically(written, std::string(100000, 'n'));
+        }
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(status.fault, c.fault);
+        EXPECT_NE(status.system_error, 0);
+        EXPECT_FALSE(status.reason().empty());
+        EXPECT_EQ(read_file(file), kOld);
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_TRUE(entry.path() == file || entry.path() == written ||
+                        entry.path().filename() == ".filler")
+                << entry.path();
+    }
+}
+
+TEST(Files, CheckedReadTellsMissingFromUnreadable) {
+    TempDir dir;
+    const fs::path plain = dir.path() / "plain", fifo = dir.path() / "fifo", big = dir.path() / "big";
+    ASSERT_TRUE(write_file(plain, kNew));
+    ASSERT_TRUE(write_file(big, std::string(101, 'b')));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        fs::path path;
+        bool exists;
+        FileFault fault;
+        std::string bytes;
+    };
+    for (const Case& c :
+         {Case{plain, true, FileFault::None, kNew}, Case{dir.path() / "none", false, FileFault::None, ""},
+          Case{dir.path(), true, FileFault::NotAFile, ""}, Case{fifo, true, FileFault::NotAFile, ""},
+          Case{big, true, FileFault::TooLarge, ""}}) {
+        const FileRead read = read_file_checked(c.path, 100);
+        EXPECT_EQ(read.exists, c.exists) << c.path;
+        EXPECT_EQ(read.status.fault, c.fault) << c.path;
+        EXPECT_EQ(read.bytes, c.bytes) << c.path;
+    }
+}
+
+TEST(Files, KeptAsideReplacesAnOlderCopyButNoFolder) {
+    TempDir dir;
+    const fs::path file = dir.path() / "_url_.txt";
+    ASSERT_TRUE(write_file(file, kOld));
+    ASSERT_TRUE(write_file(kept_aside_path(file), "older"));
+    ASSERT_TRUE(keep_aside(file));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(read_file(dir.path() / "_url_.txt.bak"), kOld);
+
+    ASSERT_TRUE(write_file(file, kNew));
+    fs::remove(kept_aside_path(file));
+    fs::create_directories(kept_aside_path(file) / "inside");
+    EXPECT_FALSE(keep_aside(file));  // the user's folder is not removed to make room
+    EXPECT_EQ(read_file(file), kNew);
+    EXPECT_TRUE(fs::is_directory(kept_aside_path(file) / "inside"));
+}
+
+// A writer killed between naming its temporary and renaming it leaves one behind; the next
+// write of the same file removes it, and leaves a live writer's alone.
+TEST(Files, TemporariesOfWritersThatNoLongerRunAreRemoved) {
+    TempDir dir;
+    const fs::path file = dir.path() / "cookies.txt";
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const fs::path dead = dir.path() / (".cookies.txt." + std::to_string(child) + "-1.0-1.tmp");
+    const fs::path live = dir.path() / (".cookies.txt." + process_mark() + ".0-1.tmp");
+    const fs::path other = dir.path() / (".other.txt." + std::to_string(child) + "-1.0-1.tmp");
+    for (const fs::path& p : {dead, live, other}) ASSERT_TRUE(write_file(p, "left"));
+    ASSERT_TRUE(replace_file_atomically(file, kNew));
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));  // another file's: its own next write sees to it
+    EXPECT_EQ(read_file(file), kNew);
 }
 
 // Sets or clears an environment variable for one scope.
