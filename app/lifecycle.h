@@ -3,20 +3,24 @@
 
 #include "base/threads.h"
 #include "core/app.h"
+#include "web/cookie_file.h"
 
 namespace tolvani {
 
-// The process begins: freed memory is kept for reuse and the cookies kept from earlier
-// runs are taken in.
-void start_up();
+// The process begins: freed memory is kept for reuse, what killed runs left in the
+// temporary folders is removed and this process's folder made, and the cookies kept from
+// earlier runs are taken in. Returns how taking the cookies went, for the user to be told.
+CookieFileLoad start_up();
 
 // The process ends: every background thread is asked to stop and joined (each of their
 // waits honours the stop, so this returns promptly), the page exchanges are stopped and
 // their threads joined (one still blocked in the network after a short grace is left to
-// end on its own), then the persistent cookies are kept for the next run.
+// end on its own), then the persistent cookies are kept for the next run and this process's
+// temporary folder is removed.
 void shut_down(ThreadGroup& threads);
 
-// The main window's created event: the extra sites are loaded and the service table filled.
+// The main window's created event: the extra sites are loaded and the service table filled;
+// an extra-sites or cookie file that was not taken is said on the notice line.
 void on_main_window_created(App& app);
 
 // The main window's will-be-destroyed event: from here on no background thread touches

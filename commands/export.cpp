@@ -2,9 +2,9 @@
 
 #include "base/codepage.h"
 #include "base/files.h"
-#include "base/path_text.h"
 #include "base/run_directory.h"
 #include "base/text.h"
+#include "commands/file_fault_text.h"
 
 namespace tolvani {
 
@@ -55,8 +55,9 @@ void export_results(ControlServices& ui) {
     append_rows(text, ui, ControlId::FilteredResultList);
 
     const std::filesystem::path path = export_path(ui);
-    if (!write_file(path, text)) {
-        ui.message_box(utf8_to_gbk("导出失败：无法写入文件 ") + path_text(path));
+    // Whole or not at all: a failed export leaves an earlier one with this name as it was.
+    if (const FileStatus written = replace_file_atomically(path, text); !written) {
+        ui.message_box(file_failure_message("导出失败", written));
         return;
     }
     ui.message_box(utf8_to_gbk("导出成功！"));

@@ -1,9 +1,9 @@
 #include "commands/other_sites.h"
 
 #include "base/codepage.h"
-#include "base/files.h"
 #include "base/path_text.h"
 #include "base/text.h"
+#include "commands/file_fault_text.h"
 #include "settings/settings_file.h"
 
 namespace tolvani {
@@ -46,13 +46,18 @@ void save_other_sites(ControlServices& ui, Text& other_sites) {
         ui.message_box(utf8_to_gbk("请不用分号结尾！"));
         return;
     }
+    // Refused as the next start would refuse the file: it would hold the window up.
+    if (const SitesProblem problem = check_other_sites(text); problem != SitesProblem::None) {
+        ui.message_box(utf8_to_gbk(problem == SitesProblem::TooManySites
+                                       ? "保存失败：网址太多，最多 " + std::to_string(kMaxOtherSites) + " 个"
+                                       : "保存失败：内容太长，最多 1 MB"));
+        return;
+    }
     // The new sites serve this session even when the disk refuses them.
     other_sites = text;
-    // Written beside the old file and renamed over it: a crash or a full disk never
-    // leaves the settings empty or half-written.
-    const std::filesystem::path path = settings_file_path();
-    if (!replace_file_atomically(path, text)) {
-        ui.message_box(utf8_to_gbk("保存失败：无法写入文件 ") + path_text(path));
+    // Whole or not at all, and a file there that could not be read is kept aside first.
+    if (const FileStatus saved = save_other_sites_file(text); !saved) {
+        ui.message_box(file_failure_message("保存失败", saved) + "\r\n" + path_text(settings_file_path()));
         return;  // the window stays open with the text as typed
     }
     ui.destroy_window(WindowId::OtherSites);

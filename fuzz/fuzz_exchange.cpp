@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // on every input.
         if (raw_headers.size() % 7 == 0) CookieStore::instance().set_cookie("fuzz.example", name, value);
     });
-    const ExchangeTarget target = exchange_target(url);
+    const std::optional<ExchangeTarget> target = exchange_target(url);
     (void)exchange_agent(caller_headers);
-    (void)exchange_request_flags(caller_headers, url, target.secure);
+    (void)exchange_request_flags(caller_headers, url, target && target->secure);
     (void)assemble_header_text(caller_headers, url, "POST", raw_headers, url);
     (void)assemble_header_text(caller_headers, url, "GET", "", "");
     return 0;

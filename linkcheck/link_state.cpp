@@ -72,6 +72,8 @@ PageEncoding other(PageEncoding encoding) {
 
 LinkReason reason_of(TransferError error) {
     switch (error) {
+        case TransferError::BadUrl:
+            return LinkReason::BadUrl;
         case TransferError::BadAddress:
             return LinkReason::BadAddress;
         case TransferError::NameNotFound:
@@ -192,6 +194,8 @@ std::string reason_code(const LinkVerdict& verdict) {
             return "http-" + std::to_string(verdict.http_status);
         case LinkReason::EmptyLink:
             return "empty";
+        case LinkReason::BadUrl:
+            return "bad-url";
         case LinkReason::BadAddress:
             return "malformed";
         case LinkReason::TimedOut:
@@ -221,6 +225,8 @@ std::string_view reason_words(LinkReason reason) {
             return "链接不存在";
         case LinkReason::EmptyLink:
             return "空链接";
+        case LinkReason::BadUrl:
+            return "链接无法解析";
         case LinkReason::BadAddress:
             return "链接格式无效";
         case LinkReason::TimedOut:

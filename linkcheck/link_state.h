@@ -44,6 +44,7 @@ enum class LinkReason {
     HttpGone,        // Gone: the server answers 404 or 410
     HttpError,       // Unknown: any other status of 400 and above
     EmptyLink,       // Unknown: nothing to fetch
+    BadUrl,          // Unknown: the URL parser refuses the link, so nothing was fetched
     BadAddress,      // Unknown: the link is not an address that can be fetched
     TimedOut,        // Unknown: no answer within the time limit
     NameNotFound,    // Unknown: the host name could not be looked up
@@ -72,7 +73,7 @@ LinkVerdict judge_link(const FetchedLink& fetched, PageEncoding encoding);
 LinkVerdict link_state(std::string_view url, PageEncoding encoding);
 
 // A short machine-readable reason: "ok", "title", "http-404", "http-503", "empty",
-// "malformed", "timeout", "dns", "connect", "reset", "tls", "failed".
+// "bad-url", "malformed", "timeout", "dns", "connect", "reset", "tls", "failed".
 std::string reason_code(const LinkVerdict& verdict);
 // The reason as the window shows it (GBK): 页面正常, 链接不存在, HTTP 404, 超时, …
 Text reason_text(const LinkVerdict& verdict);

@@ -8,7 +8,8 @@
 #include <unordered_map>
 
 #include "base/log.h"
-#include "base/text.h"
+#include "web/fetch_page.h"
+#include "web/url_parts.h"
 
 namespace tolvani {
 
@@ -126,13 +127,9 @@ void work(Schedule& s) {
 }  // namespace
 
 std::string link_host(std::string_view url) {
-    std::string_view rest = url;
-    if (const std::size_t scheme = rest.find("://"); scheme != std::string_view::npos)
-        rest.remove_prefix(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-    rest = rest.substr(0, rest.find(':'));
-    return to_lower(rest);
+    // The host the fetch connects to: the link as it is requested, through the URL parser.
+    const std::optional<UrlParts> parts = parse_url(tidy_url(url));
+    return parts ? parts->host : std::string();
 }
 
 bool run_parallel_checks(const StartThread& start, const std::vector<std::string>& urls, int jobs,

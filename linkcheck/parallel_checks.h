@@ -16,7 +16,8 @@ namespace tolvani {
 
 inline constexpr int kPerHostLimit = 2;
 
-// The host part of a link, lower case ("" when there is none).
+// The host a link is fetched from, as the URL parser reads the link fetch_page requests:
+// lower case, without user information or port ("" when the parser refuses the link).
 std::string link_host(std::string_view url);
 
 enum class VerdictOrder {

@@ -5,6 +5,7 @@
 #include "base/text_extract.h"
 #include "web/internet.h"
 #include "web/request_slots.h"
+#include "web/url_parts.h"
 
 namespace tolvani {
 
@@ -23,34 +24,17 @@ bool contains_ignoring_case(std::string_view text, std::string_view sought) {
     return find_text(text, sought, 1, Case::Insensitive) > 0;
 }
 
-// The text before the first occurrence of marker, or all of it when there is none.
-Text cut_before(std::string_view text, std::string_view marker) {
-    const int at = find_text(text, marker);
-    return Text(at > 0 ? text.substr(0, static_cast<std::size_t>(at - 1)) : text);
-}
-
 }  // namespace
 
-ExchangeTarget exchange_target(std::string_view url) {
+std::optional<ExchangeTarget> exchange_target(std::string_view url) {
+    const std::optional<UrlParts> parts = parse_url(url);
+    // Only the two schemes a page is fetched with; any other is no page to fetch.
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return std::nullopt;
     ExchangeTarget target;
-    target.secure = contains_ignoring_case(url, "https://");
-
-    Text host = replace_sub_text(replace_sub_text(url, "https://", ""), "http://", "");
-    host = to_lower(cut_before(cut_before(host, "/"), ":"));
-    target.host = host;
-
-    const int host_at = find_text(url, host, 1, Case::Insensitive);
-    const int slash = find_text(url, "/", host_at);
-    target.path = slash > 0 ? Text(url.substr(static_cast<std::size_t>(slash - 1))) : Text("/");
-
-    if (target.secure) {
-        target.port = 443;
-    } else {
-        const int end = find_text(url, "/", 8);
-        const Text authority = end > 0 ? mid(url, 8, end - 8) : mid(url, 8, text_length(url));
-        const int colon = find_text(authority, ":");
-        target.port = colon > 0 ? to_integer(mid(authority, colon + 1, text_length(authority))) : 80;
-    }
+    target.secure = parts->secure();
+    target.host = parts->host;
+    target.path = parts->target();
+    target.port = parts->port;
     return target;
 }
 
@@ -131,18 +115,27 @@ void http_exchange(RequestSlots& slots, std::stop_token stop, ExchangeOutcome* o
     const Bytes post_body = slots[slot::kPostBody];
     const Text cookies = bytes_to_text(slots[slot::kCookies]);
     const Text follow = bytes_to_text(slots[slot::kFollowRedirects]);
-    const ExchangeTarget target = exchange_target(url);
+    const std::optional<ExchangeTarget> target = exchange_target(url);
+    if (!target) {
+        // A link the URL parser refuses is never guessed at: nothing is sent.
+        if (outcome) {
+            outcome->transfer_failed = true;
+            outcome->error = TransferError::BadUrl;
+        }
+        slots[slot::kBody].clear();
+        return;
+    }
     const Text agent = exchange_agent(headers);
 
     InternetSession session(agent, proxy.empty() ? InternetAccess::Direct : InternetAccess::Proxy,
                             proxy.empty() ? Text() : "http=" + proxy);
-    InternetConnection connection(session, target.host, target.port);
-    InternetRequest request(connection, method, target.path, "HTTP/1.1",
-                            exchange_request_flags(cookies, follow, target.secure));
+    InternetConnection connection(session, target->host, target->port);
+    InternetRequest request(connection, method, target->path, "HTTP/1.1",
+                            exchange_request_flags(cookies, follow, target->secure));
     if (!session.valid() || !connection.valid() || !request.valid()) {
         if (outcome) {
             outcome->transfer_failed = true;
-            outcome->error = target.host.empty() ? TransferError::BadAddress : TransferError::Other;
+            outcome->error = TransferError::Other;
         }
         slots[slot::kBody].clear();
         return;
@@ -172,7 +165,7 @@ void http_exchange(RequestSlots& slots, std::stop_token stop, ExchangeOutcome* o
     connection.close();
     session.close();
 
-    const Text cookie_url = "http://" + target.host;
+    const Text cookie_url = "http://" + target->host;
     slots[slot::kReceivedCookies] =
         take_cookies(slots[slot::kRawHeaders], [&cookie_url](std::string_view name, std::string_view data) {
             internet_set_cookie(cookie_url, name, data);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -18,7 +19,7 @@ namespace tolvani {
 struct ExchangeOutcome {
     std::string final_url;                      // where the request ended after redirects
     int http_status = 0;                        // the final response's status; 0 when none arrived
-    bool transfer_failed = false;               // no complete response: bad address, name not found,
+    bool transfer_failed = false;               // no complete response: bad URL, name not found,
                                                 // refused, reset, TLS failure, cut short, stopped
     TransferError error = TransferError::None;  // why, when transfer_failed
 };
@@ -36,13 +37,15 @@ void http_exchange(RequestSlots& slots, std::stop_token stop = {}, ExchangeOutco
 
 // The pieces of the exchange, each as the exchange works it out.
 
+// Where the request goes, from the URL parser's parts; nullopt when the parser refuses the
+// URL or its scheme is neither http nor https.
 struct ExchangeTarget {
-    bool secure = false;
-    Text host;
-    Text path;
-    int port = 80;
+    bool secure = false;  // https
+    Text host;            // lower case; an IPv6 literal in brackets
+    Text path;            // path and query, as the request line asks for them
+    int port = 80;        // the URL's own, else 80 or 443
 };
-ExchangeTarget exchange_target(std::string_view url);
+std::optional<ExchangeTarget> exchange_target(std::string_view url);
 
 // The caller's User-Agent line's value, or the default agent when there is none.
 Text exchange_agent(std::string_view header_text);

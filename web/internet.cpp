@@ -5,24 +5,25 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "web/cookie_store.h"
 #include "web/internet_transfer.h"
+#include "web/url_parts.h"
 
 namespace tolvani {
 
 namespace {
 
-// A host that cannot be put into a URL as it stands (it would name another host, a
-// user or a path) is refused rather than guessed at.
+// A host that the URL parser does not read back as that very host (it would name another
+// host, a port, a user or a path) is refused rather than guessed at.
 bool usable_host(std::string_view host) {
     if (host.empty()) return false;
-    for (const char c : host) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7f || std::string_view("@/\\?#[]%").find(c) != std::string_view::npos)
-            return false;
-    }
-    return true;
+    const std::optional<UrlParts> parts = parse_url("http://" + std::string(host) + "/");
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return parts && parts->user_info.empty() && parts->target() == "/" &&
+           std::equal(host.begin(), host.end(), parts->host.begin(), parts->host.end(),
+                      [&](char given, char parsed) { return lower(given) == parsed; });
 }
 
 // Blanks and control bytes would break the request line; they travel percent-encoded.
@@ -146,11 +147,8 @@ const std::string& InternetRequest::final_url() const {
 }
 
 void internet_set_cookie(std::string_view url, std::string_view name, std::string_view data) {
-    std::string_view host = url;
-    if (const std::size_t scheme = host.find("://"); scheme != std::string_view::npos)
-        host.remove_prefix(scheme + 3);
-    host = host.substr(0, host.find_first_of("/:"));
-    CookieStore::instance().set_cookie(host, name, data);
+    if (const std::optional<UrlParts> parts = parse_url(url))
+        CookieStore::instance().set_cookie(parts->host, name, data);
 }
 
 }  // namespace tolvani

@@ -6,6 +6,8 @@ std::string_view transfer_error_code(TransferError error) {
     switch (error) {
         case TransferError::None:
             return "none";
+        case TransferError::BadUrl:
+            return "bad-url";
         case TransferError::BadAddress:
             return "malformed";
         case TransferError::NameNotFound:

@@ -7,7 +7,9 @@ namespace tolvani {
 
 enum class TransferError {
     None,            // a complete response arrived
-    BadAddress,      // the link is not an address that can be fetched
+    BadUrl,          // the URL parser refuses the link: nothing was sent
+    BadAddress,      // the link is not an address that can be fetched (blank, or a scheme
+                     // other than http and https on the way)
     NameNotFound,    // the host name could not be looked up
     ConnectFailed,   // the connection was refused or could not be made
     ConnectionLost,  // the connection broke or closed before the response was whole
@@ -17,8 +19,8 @@ enum class TransferError {
     Other,           // anything else
 };
 
-// A short machine-readable name: "none", "malformed", "dns", "connect", "reset", "tls",
-// "timeout", "stopped", "failed".
+// A short machine-readable name: "none", "bad-url", "malformed", "dns", "connect", "reset",
+// "tls", "timeout", "stopped", "failed".
 std::string_view transfer_error_code(TransferError error);
 
 }  // namespace tolvani

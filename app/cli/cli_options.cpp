@@ -97,8 +97,8 @@ std::string usage() {
                                     "  1  the link exists (ok)\n"
                                     "  2  it is gone (title: the page says so; http-404, http-410)\n"
                                     "  ?  it could not be checked (timeout, dns, connect, reset, tls,\n"
-                                    "     http-403, http-503 and other statuses, empty, malformed,\n"
-                                    "     failed)\n"
+                                    "     http-403, http-503 and other statuses, empty, bad-url,\n"
+                                    "     malformed, failed)\n"
                                     "JSON adds the HTTP status (0 when no response arrived).")) +
            entry("-h, --help, help", tr("Prints this text.")) +
            entry("-V, --version", tr("Prints the version.")) + "\n" + tr("Options:") + "\n" +

@@ -24,10 +24,10 @@ class ExportTest : public ResultsTest {
     fs::path file(std::string_view utf8_name) const {
         return run_dir.path() / fs::path(std::u8string(utf8_name.begin(), utf8_name.end()));
     }
-    void expect_failed_export(const fs::path& path) const {
+    void expect_failed_export(const fs::path& path, const std::string& words) const {
         EXPECT_FALSE(fs::is_regular_file(path));
         ASSERT_EQ(desktop.messages().size(), 1u);
-        EXPECT_EQ(desktop.messages()[0].text, G("导出失败：无法写入文件 " + path.string()));
+        EXPECT_EQ(desktop.messages()[0].text, G("导出失败：" + words));
         EXPECT_THAT(desktop.shown_files(), IsEmpty());
     }
     std::vector<fs::path> files_in_run_dir() const {
@@ -104,14 +104,14 @@ TEST_F(ExportTest, AReadOnlyRunDirectoryIsReportedAndOpensNoFileManager) {
     ASSERT_EQ(chmod(run_dir.path().c_str(), 0555), 0);
     export_results(app.ui());
     chmod(run_dir.path().c_str(), 0755);
-    expect_failed_export(file("k_导出.txt"));
+    expect_failed_export(file("k_导出.txt"), "没有权限");
 }
 
 TEST_F(ExportTest, ANameTakenByAFolderIsReportedAndOpensNoFileManager) {
     set_keyword("k");
     ASSERT_TRUE(fs::create_directory(file("k_导出.txt")));
     export_results(app.ui());
-    expect_failed_export(file("k_导出.txt"));
+    expect_failed_export(file("k_导出.txt"), "同名的文件夹占着这个位置");
 }
 
 }  // namespace

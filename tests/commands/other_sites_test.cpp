@@ -37,9 +37,9 @@ class OtherSitesTest : public ResultsTest {
         open_other_sites_window(app.ui());
     }
 
-    void expect_failed_save() const {
+    void expect_failed_save(const std::string& words) const {
         ASSERT_EQ(desktop.messages().size(), 1u);
-        EXPECT_EQ(desktop.messages()[0].text, G("保存失败：无法写入文件 " + settings().string()));
+        EXPECT_EQ(desktop.messages()[0].text, G("保存失败：" + words + "\r\n" + settings().string()));
         EXPECT_THAT(desktop.destroyed_windows(), IsEmpty());
         EXPECT_EQ(app.ui().text(ControlId::SitesBox), "new");  // the text as typed
         // Serves this session all the same.
@@ -111,14 +111,47 @@ TEST_F(OtherSitesTest, AFailedSaveInAReadOnlyFolderKeepsTheWindowOpenAndTheOldFi
     open_and_type("new");
     chmod(run_dir.path().c_str(), 0755);
     EXPECT_EQ(read_file(settings()), "old");
-    expect_failed_save();
+    expect_failed_save("没有权限");
 }
 
-TEST_F(OtherSitesTest, AFailedSaveOverAFolderKeepsTheWindowOpen) {
-    ASSERT_TRUE(fs::create_directory(settings()));
+// A file the program could not take is never written over: it is kept as _url_.txt.bak,
+// byte for byte, when the user saves new sites; when even that fails, nothing is written.
+TEST_F(OtherSitesTest, AFileThatWasNotTakenIsKeptAsideWhenNewSitesAreSaved) {
+    const std::string many(kMaxOtherSites, ';');
+    for (const std::string& contents :
+         {std::string("a;\0b", 4), std::string("a\xff"), many, std::string(kMaxOtherSitesBytes + 1, 'x')}) {
+        ASSERT_TRUE(write_file(settings(), contents));
+        EXPECT_NE(read_other_sites(settings()).problem, SitesProblem::None);
+        open_and_type("new");
+        EXPECT_EQ(read_file(settings()), "new");
+        EXPECT_EQ(read_file(run_dir.path() / "_url_.txt.bak"), contents);
+    }
+    EXPECT_TRUE(desktop.messages().empty());
+
+    // A folder in the file's place goes aside whole.
+    fs::remove(settings());
+    ASSERT_TRUE(fs::create_directories(settings() / "inside"));
     open_and_type("new");
-    EXPECT_TRUE(fs::is_directory(settings()));
-    expect_failed_save();
+    EXPECT_TRUE(fs::is_directory(run_dir.path() / "_url_.txt.bak" / "inside"));
+    EXPECT_EQ(read_file(settings()), "new");
+}
+
+TEST_F(OtherSitesTest, WhenTheOldFileCannotBeKeptAsideNothingIsWritten) {
+    // The place it would be kept in is a folder of the user's.
+    ASSERT_TRUE(fs::create_directories(run_dir.path() / "_url_.txt.bak" / "inside"));
+    ASSERT_TRUE(write_file(settings(), std::string("\0", 1)));
+    open_and_type("new");
+    EXPECT_EQ(read_file(settings()), std::string("\0", 1));
+    expect_failed_save("同名的文件夹占着这个位置");
+}
+
+TEST_F(OtherSitesTest, TooManySitesAreNotSaved) {
+    ASSERT_TRUE(write_file(settings(), "old"));
+    open_and_type(Text(kMaxOtherSites, ';') + "x");
+    ASSERT_EQ(desktop.messages().size(), 1u);
+    EXPECT_EQ(desktop.messages()[0].text, G("保存失败：网址太多，最多 1000 个"));
+    EXPECT_THAT(desktop.destroyed_windows(), IsEmpty());
+    EXPECT_EQ(read_file(settings()), "old");
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(LinkStateTest, LinksWithoutAPageAreNotMarkedExisting) {
 
     const LinkVerdict malformed = verdict("http://:8/x");  // no host: nothing is looked up
     EXPECT_EQ(malformed.state, LinkState::Unknown);
-    EXPECT_EQ(reason_code(malformed), "malformed");
+    EXPECT_EQ(reason_code(malformed), "bad-url");
 }
 
 // Each way a transfer can fail keeps its own reason, in the window and on the command
@@ -113,6 +113,7 @@ TEST(LinkVerdictReasons, EachTransferFailureKeepsItsReason) {
         {TransferError::ConnectFailed, "connect", "无法连接"},
         {TransferError::ConnectionLost, "reset", "连接中断"},
         {TransferError::Tls, "tls", "证书无效"},
+        {TransferError::BadUrl, "bad-url", "链接无法解析"},
         {TransferError::BadAddress, "malformed", "链接格式无效"},
         {TransferError::TimedOut, "timeout", "超时"},
         {TransferError::Other, "failed", "无法获取页面"},

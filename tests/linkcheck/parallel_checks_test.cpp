@@ -14,7 +14,7 @@
 namespace tolvani {
 namespace {
 
-TEST(LinkHost, TakesTheHostPartInLowerCase) {
+TEST(LinkHost, TheHostTheFetchConnectsToInLowerCase) {
     const struct {
         const char* url;
         const char* host;
@@ -22,7 +22,12 @@ TEST(LinkHost, TakesTheHostPartInLowerCase) {
         {"http://Pan.Baidu.com/s/1", "pan.baidu.com"},
         {"https://a.example:8443/x?y", "a.example"},
         {"user@b.example/path", "b.example"},
+        {"http://user:pw@b.example:81/s/x", "b.example"},  // user information is never the host
+        {"http://x.example/?to=http://user@b.example/", "x.example"},
+        {"http://[::1]:8080/s/x", "[::1]"},
+        {"http://%62.example/s", "b.example"},
         {"c.example?q=1", "c.example"},
+        {"http://a@b@c/", ""},  // refused by the parser
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(link_host(c.url), c.host) << c.url;

@@ -59,8 +59,7 @@ class RealServerTest : public ::testing::Test {
             {"410", s.http_url("/gone-for-good"), LinkState::Gone, "http-410"},
             {"403", s.http_url("/forbidden"), LinkState::Unknown, "http-403"},
             {"503", s.http_url("/unavailable"), LinkState::Unknown, "http-503"},
-            // The https servers listen on ports of their own, which a link reaches through a
-            // redirect (a link written "https://" goes to port 443).
+            // The https servers listen on ports of their own, reached here through a redirect.
             {"redirect to a self-signed certificate", s.http_url("/to-untrusted"), LinkState::Unknown, "tls"},
             {"redirect to a CA nobody named", s.http_url("/to-trusted"), LinkState::Unknown, "tls"},
         };
@@ -88,11 +87,15 @@ TEST_F(RealServerTest, ANamedAuthorityIsTrustedAndStillChecked) {
     setenv("TOLVANI_CA_FILE", server_->ca_file().c_str(), 1);
     const LinkVerdict trusted = link_state(server_->http_url("/to-trusted"), PageEncoding::Gbk);
     const LinkVerdict self_signed = link_state(server_->http_url("/to-untrusted"), PageEncoding::Gbk);
+    // An https link with a port of its own is fetched from that port.
+    const LinkVerdict own_port = link_state(server_->https_url("/live.html"), PageEncoding::Gbk);
     unsetenv("TOLVANI_CA_FILE");
     EXPECT_EQ(trusted.state, LinkState::Exists);
     EXPECT_EQ(reason_code(trusted), "ok");
     EXPECT_EQ(trusted.http_status, 200);
     EXPECT_EQ(reason_code(self_signed), "tls");
+    EXPECT_EQ(own_port.state, LinkState::Exists);
+    EXPECT_EQ(reason_code(own_port), "ok");
 }
 
 // Runs the real tolvani-cli; returns its exit status and standard output.

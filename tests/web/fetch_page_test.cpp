@@ -89,6 +89,9 @@ TEST_F(FetchPage, OutcomeOfEachEnding) {
          ""},
         {"empty url", "", "", false, true, TransferError::BadAddress, 0, ""},
         {"blank url", "  ", "", false, true, TransferError::BadAddress, 0, ""},
+        // The URL parser refuses it: nothing is sent anywhere.
+        {"unparsable url", "http://a@b@127.0.0.1:" + std::to_string(server.port()) + "/page", "", false, true,
+         TransferError::BadUrl, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,7 +19,7 @@ constexpr std::string_view kAccept =
     "Accept: image/gif, image/bmp, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
 
-TEST(ExchangeTarget, WorkingValuesFromTheUrl) {
+TEST(ExchangeTarget, WorkingValuesFromTheUrlParser) {
     struct Case {
         const char* url;
         bool secure;
@@ -30,19 +30,23 @@ TEST(ExchangeTarget, WorkingValuesFromTheUrl) {
     const Case cases[] = {
         {"http://hostone:8080/a/b?x=1", false, "hostone", 8080, "/a/b?x=1"},
         {"http://HOSTONE", false, "hostone", 80, "/"},
-        {"http://hostone/?u=https://hosttwo", true, "hostone", 443, "/?u=https://hosttwo"},
-        {"https://HostOne:8443/x#frag", true, "hostone", 443, "/x#frag"},
-        {"http://hostone:abc/", false, "hostone", 0, "/"},
-        {"http://", false, "", 80, "//"},
+        // Only the scheme makes a request secure, and the port written is the port used.
+        {"http://hostone/?u=https://hosttwo", false, "hostone", 80, "/?u=https://hosttwo"},
+        {"https://HostOne:8443/x#frag", true, "hostone", 8443, "/x"},
+        {"http://user:pw@hostone:81/x", false, "hostone", 81, "/x"},
+        {"http://[::1]:8080/x", false, "[::1]", 8080, "/x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        const ExchangeTarget target = exchange_target(c.url);
-        EXPECT_EQ(target.secure, c.secure);
-        EXPECT_EQ(target.host, c.host);
-        EXPECT_EQ(target.port, c.port);
-        EXPECT_EQ(target.path, c.path);
+        const std::optional<ExchangeTarget> target = exchange_target(c.url);
+        ASSERT_TRUE(target.has_value());
+        EXPECT_EQ(target->secure, c.secure);
+        EXPECT_EQ(target->host, c.host);
+        EXPECT_EQ(target->port, c.port);
+        EXPECT_EQ(target->path, c.path);
     }
+    for (const char* refused : {"http://hostone:abc/", "http://", "ftp://hostone/x"})
+        EXPECT_FALSE(exchange_target(refused).has_value()) << refused;
 }
 
 TEST(ExchangeAgent, DefaultOrTheCallersUserAgentLine) {
@@ -236,9 +240,9 @@ TEST_F(HttpExchange, FailuresLeaveAnEmptyBody) {
     http_exchange(file);
     EXPECT_EQ(file.contents(), "not a record");
 
-    // No host: the failure ending sets only the body.
-    RequestSlots in = request_for("http:///x");
-    in[slot::kBody] = "http:///x";
+    // No host (the URL parser refuses it): the failure ending sets only the body.
+    RequestSlots in = request_for("http://:8/x");
+    in[slot::kBody] = "http://:8/x";
     const RequestSlots out = exchange(in);
     EXPECT_EQ(out[slot::kBody], "");
     EXPECT_EQ(out[slot::kMethod], "GET");
