@@ -19,8 +19,10 @@ namespace {
 // Part of the one second within which a closed program must be gone.
 constexpr std::chrono::milliseconds kExchangeGrace{250};
 
-// How taking the cookies went at start-up, for the window to say.
+// How taking the cookies went at start-up, for the window to say, and how keeping them
+// went at the end. Set on the thread that starts and ends the program.
 CookieFileLoad g_cookie_load;
+FileStatus g_cookie_save;
 
 // The notice line's words for a cookie file that was not taken whole (GBK); "" when it was.
 Text cookie_file_notice(const CookieFileLoad& load) {
@@ -58,9 +60,7 @@ void shut_down(ThreadGroup& threads) {
     // blocked in the network (a name server that never answers) is left behind rather than
     // keeping the process from ending.
     end_exchange_threads(kExchangeGrace);
-    if (const FileStatus saved = save_cookie_file(cookie_file_path()); !saved)
-        std::fprintf(stderr, "tolvani: could not keep the cookies in %s: %s\n", cookie_file_path().c_str(),
-                     saved.reason().c_str());
+    g_cookie_save = save_cookie_file(cookie_file_path());
     remove_private_temp_folder();
 }
 
@@ -76,6 +76,8 @@ void on_main_window_created(App& app) {
     if (!notice.empty()) app.ui().set_text(ControlId::NoticeLabel, notice);
 }
 
+FileStatus cookie_file_kept() { return g_cookie_save; }
+
 void stop_all_work(App& app) {
     stop_search(app);
     app.jobs().stop_all();
@@ -85,6 +87,10 @@ void stop_all_work(App& app) {
 void on_main_window_destroyed(App& app) {
     app.ui().begin_closing();
     shut_down(app.threads());
+    // The window is gone: standard error is the one place left to say it.
+    if (!g_cookie_save)
+        std::fprintf(stderr, "tolvani: could not keep the cookies in %s: %s\n", cookie_file_path().c_str(),
+                     g_cookie_save.reason().c_str());
 }
 
 }  // namespace tolvani

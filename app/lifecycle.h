@@ -19,6 +19,9 @@ CookieFileLoad start_up();
 // temporary folder is removed.
 void shut_down(ThreadGroup& threads);
 
+// How shut_down() went at keeping the cookies: a failure the program is to report.
+FileStatus cookie_file_kept();
+
 // The main window's created event: the extra sites are loaded and the service table filled;
 // an extra-sites or cookie file that was not taken is said on the notice line.
 void on_main_window_created(App& app);

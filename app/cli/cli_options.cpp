@@ -123,6 +123,8 @@ std::string usage() {
            entry("3", tr("check: no link is gone, but some could not be checked")) +
            entry("4", tr("search: the search failed, no result page arrived (the reason\n"
                          "goes to standard error)")) +
+           entry("5", tr("standard output, standard error or the cookie file could not be\n"
+                         "written (a full disk; the reason goes to standard error)")) +
            entry("130", tr("stopped with Ctrl+C")) + "\n" + tr("Environment:") + "\n" +
            entry("LANG, LC_ALL, LC_MESSAGES, LANGUAGE",
                  tr("The language of these texts: Chinese for zh_CN, English otherwise.")) +

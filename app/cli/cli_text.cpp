@@ -48,6 +48,8 @@ void choose_language() {
     bindtextdomain(kTextDomain, locale_folder().c_str());
     // Everything tolvani-cli prints is UTF-8, whatever the terminal's locale.
     bind_textdomain_codeset(kTextDomain, "UTF-8");
+    // And so are the system's own words (strerror) that its messages quote.
+    bind_textdomain_codeset("libc", "UTF-8");
 }
 
 const char* tr(const char* english) { return dgettext(kTextDomain, english); }
