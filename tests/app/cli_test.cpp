@@ -272,7 +272,7 @@ TEST(CliCheck, PrintsEachLinksState) {
     // Nothing gone, but one link could not be checked: 3.
     out.str("");
     EXPECT_EQ(run_check(parse({"check", "--jobs", "2", base + "/alive", "http://:8/x"}), out, err), 3);
-    EXPECT_EQ(out.str(), "1\t" + base + "/alive\tok\n?\thttp://:8/x\tmalformed\n");
+    EXPECT_EQ(out.str(), "1\t" + base + "/alive\tok\n?\thttp://:8/x\tbad-url\n");
 
     server.stop();
     thread.join();
