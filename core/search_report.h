@@ -21,6 +21,7 @@ enum class PageProblem {
     Http,          // the engine answered with an HTTP error status
     Unrecognised,  // a page arrived that is not a result page
     Verification,  // the engine asked for verification instead
+    TooLarge,      // the page passed 16 MB and was cut there
 };
 
 struct PageResult {

@@ -88,6 +88,7 @@ LinkReason reason_of(TransferError error) {
             return LinkReason::TimedOut;
         case TransferError::None:
         case TransferError::Stopped:
+        case TransferError::TooLarge:
         case TransferError::Other:
             break;
     }

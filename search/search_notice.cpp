@@ -83,7 +83,8 @@ Text target_name(const TargetReport& target) {
 Text problem_text(PageProblem problem, int http_status) {
     // Each text converted once: the tooltip is made again after every page.
     constexpr std::string_view kWords[] = {
-        "", "无法连接搜索引擎", "超时", "连接中断", "搜索引擎返回 HTTP ", "返回的页面无法识别", "需要验证",
+        "",         "无法连接搜索引擎", "超时", "连接中断", "搜索引擎返回 HTTP ", "返回的页面无法识别",
+        "需要验证", "页面超过 16 MB",
     };
     static const std::array<Text, std::size(kWords)> converted = [&] {
         std::array<Text, std::size(kWords)> texts;
@@ -111,6 +112,8 @@ std::string problem_code(PageProblem problem, int http_status) {
             return "unrecognised";
         case PageProblem::Verification:
             return "verification";
+        case PageProblem::TooLarge:
+            return "too-large";
     }
     return "failed";
 }

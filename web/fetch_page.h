@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "web/internet.h"
 #include "web/transfer_error.h"
 
 namespace tolvani {
@@ -42,7 +43,9 @@ struct FetchOptions {
 
 // The page's bytes (converted as result_kind says), empty bytes when there is nothing to
 // fetch, or the GBK bytes of the time-out message when the limit passes. Returns at once,
-// with empty bytes, when the calling thread is asked to stop.
+// with empty bytes, when the calling thread is asked to stop. A page above kMaxBodyBytes
+// (16 MB) is cut there: its first 16 MB come back, and the outcome says it failed with
+// TransferError::TooLarge. A URL the URL parser refuses is not fetched (BadUrl).
 Bytes fetch_page(std::string_view url, const FetchOptions& options = {});
 
 // A fetch started now and waited for later, so that the caller can work while the page

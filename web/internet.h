@@ -25,9 +25,10 @@ inline constexpr std::uint32_t kFlagSecure = 0x00800000;  // TLS, certificates c
 // (a secure request is never redirected to plain http).
 inline constexpr std::uint32_t kFlagIgnoreRedirectToHttps = 0x00004000;
 
-// A response body is never kept beyond this many bytes: a hostile server cannot
-// exhaust memory. The body is cut there.
-inline constexpr std::size_t kMaxBodyBytes = 64u * 1024u * 1024u;
+// A response body is never kept beyond this many bytes: a hostile server cannot exhaust
+// memory. The body stops growing there and the transfer ends, failed as TooLarge. A result
+// page runs to about 300 KB; 16 MB leaves room for any real page.
+inline constexpr std::size_t kMaxBodyBytes = 16u * 1024u * 1024u;
 
 enum class InternetAccess { Direct = 1, Proxy = 3 };
 

@@ -96,7 +96,9 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     const std::size_t n = size * count;
     const std::size_t room = kMaxBodyBytes - std::min(kMaxBodyBytes, transfer->body.size());
     transfer->body.append(data, std::min(n, room));
-    return n <= room ? n : 0;  // over the limit: keep what fits and end the transfer
+    if (n <= room) return n;
+    transfer->too_large = true;  // over the limit: keep what fits and end the transfer
+    return 0;
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -268,7 +270,7 @@ bool InternetRequest::send(std::string_view header_text, std::string_view body, 
         transfer_->status = static_cast<int>(status);
     curl_multi_remove_handle(multi, easy);
     multi_pool().give_back(multi);
-    transfer_->error = transfer_error_of(result);
+    transfer_->error = t.too_large ? TransferError::TooLarge : transfer_error_of(result);
     return result == CURLE_OK;
 }
 

@@ -37,6 +37,7 @@ struct InternetRequest::Transfer {
     int status = 0;
     TransferError error = TransferError::None;
     bool sent = false;
+    bool too_large = false;  // the body reached kMaxBodyBytes and was cut there
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);

@@ -22,6 +22,8 @@ std::string_view transfer_error_code(TransferError error) {
             return "timeout";
         case TransferError::Stopped:
             return "stopped";
+        case TransferError::TooLarge:
+            return "too-large";
         case TransferError::Other:
             break;
     }

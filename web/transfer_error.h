@@ -16,11 +16,12 @@ enum class TransferError {
     Tls,             // the TLS handshake failed or the certificate was not trusted
     TimedOut,        // the time limit passed
     Stopped,         // the fetch was asked to stop
+    TooLarge,        // the body passed kMaxBodyBytes: it is cut there
     Other,           // anything else
 };
 
 // A short machine-readable name: "none", "bad-url", "malformed", "dns", "connect", "reset",
-// "tls", "timeout", "stopped", "failed".
+// "tls", "timeout", "stopped", "too-large", "failed".
 std::string_view transfer_error_code(TransferError error);
 
 }  // namespace tolvani

@@ -102,6 +102,9 @@ std::string problem_words(PageProblem problem, int http_status) {
         case PageProblem::Verification:
             words = tr("the search engine asked for verification; try again later");
             break;
+        case PageProblem::TooLarge:
+            words = tr("the search engine's result page was larger than 16 MB");
+            break;
         case PageProblem::None:
             words = tr("no result page arrived");
             break;

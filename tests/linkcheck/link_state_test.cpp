@@ -115,6 +115,7 @@ TEST(LinkVerdictReasons, EachTransferFailureKeepsItsReason) {
         {TransferError::Tls, "tls", "证书无效"},
         {TransferError::BadUrl, "bad-url", "链接无法解析"},
         {TransferError::BadAddress, "malformed", "链接格式无效"},
+        {TransferError::TooLarge, "failed", "无法获取页面"},
         {TransferError::TimedOut, "timeout", "超时"},
         {TransferError::Other, "failed", "无法获取页面"},
     };

@@ -187,5 +187,34 @@ TEST_F(HostilePagesTest, TenMegabytePageGivesTenThousandNumberedRows) {
     EXPECT_FALSE(app_.ui().disabled(ControlId::FilterBox));
 }
 
+// A page above 16 MB is cut there and fails, even with results in what came; a cut page
+// without them leaves the search failed, not "nothing found".
+TEST_F(HostilePagesTest, APageAboveSixteenMegabytesFailsAsTooLarge) {
+    const std::string filler(17u << 20, 'z');
+    pages_["cut"] = html(block("<em>资源</em>1", "http://h/1") + "<p>" + filler + "</p>\n");
+    pages_["cut-empty"] = html("<p>" + filler + "</p>\n");
+    const auto search_page = [&](const std::string& keyword) {
+        app_.ui().set_text(ControlId::KeywordBox, keyword);
+        app_.ui().set_text(ControlId::PageCountBox, "1");
+        return search_in_window(app_, service_target(3));
+    };
+
+    const auto cut = search_page("cut");
+    const std::vector<ResultRow> rows = app_.ui().rows(ControlId::FullResultList);
+    ASSERT_EQ(rows.size(), 1u);  // what the first 16 MB held is listed
+    EXPECT_EQ(rows[0].link, "http://h/1");
+    const std::vector<TargetReport> targets = cut->targets();
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].failed_pages, 1);
+    EXPECT_EQ(targets[0].first_problem, PageProblem::TooLarge);
+    EXPECT_NE(app_.ui().tooltip(ControlId::CountLabel).find(G("页面超过 16 MB")), std::string::npos);
+
+    const SearchOutcome outcome = search_page("cut-empty")->outcome();
+    EXPECT_EQ(outcome.end, SearchEnd::Failed);
+    EXPECT_EQ(outcome.problem, PageProblem::TooLarge);
+    EXPECT_EQ(problem_code(outcome.problem, outcome.http_status), "too-large");
+    EXPECT_EQ(problem_text(outcome.problem, outcome.http_status), G("页面超过 16 MB"));
+}
+
 }  // namespace
 }  // namespace tolvani
