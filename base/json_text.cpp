@@ -1,36 +1,55 @@
 #include "base/json_text.h"
 
+#include "base/control_characters.h"
+
 namespace tolvani {
+
+namespace {
+
+void append_u_escape(std::string& out, unsigned value) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\u00";
+    out += kHex[(value >> 4) & 15];
+    out += kHex[value & 15];
+}
+
+}  // namespace
 
 std::string json_string(std::string_view text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    static const char* hex = "0123456789abcdef";
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
+    out.reserve(text.size() + 2);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        // Plain printable ASCII goes as it is, a run at a time, but for the two JSON escapes.
+        const std::size_t stop = next_non_ascii_or_control(text, at);
+        for (; at < stop; ++at) {
+            if (text[at] == '"' || text[at] == '\\') out += '\\';
+            out += text[at];
         }
+        if (at == text.size()) break;
+        const Utf8Unit unit = utf8_unit_at(text, at);
+        switch (unit.kind) {
+            case Utf8Unit::Kind::Text:
+                out.append(text, at, unit.length);
+                break;
+            case Utf8Unit::Kind::Control:
+                // JSON's own short forms where it has them; DEL and C1 escaped as well, so that
+                // no terminal that shows the line ever sees them raw.
+                if (unit.value == '\n')
+                    out += "\\n";
+                else if (unit.value == '\r')
+                    out += "\\r";
+                else if (unit.value == '\t')
+                    out += "\\t";
+                else
+                    append_u_escape(out, unit.value);
+                break;
+            case Utf8Unit::Kind::NotUtf8:
+                // JSON text is UTF-8: a stray byte stands as the replacement character.
+                out += "\\ufffd";
+                break;
+        }
+        at += unit.length;
     }
     return out + "\"";
 }

@@ -6,7 +6,9 @@
 
 namespace tolvani {
 
-// text (UTF-8) as a JSON string, quotes included.
+// text (UTF-8) as a JSON string, quotes included. Control characters never pass raw: C0 as
+// \n, \r, \t or \u00XX, and DEL and C1 as \u007f and \u0080 to \u009f; a byte that is no
+// UTF-8 becomes \ufffd.
 std::string json_string(std::string_view text);
 
 }  // namespace tolvani

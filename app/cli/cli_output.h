@@ -9,7 +9,9 @@
 
 namespace tolvani::cli {
 
-// text as one tab-separated column: tabs and line breaks become blanks.
+// text (UTF-8) as one tab-separated column: tabs and line breaks become blanks, and every
+// other control character (C0, DEL, C1) and any byte that is no UTF-8 becomes "\x" and
+// two hex digits ("\x1b"), so that no terminal obeys it.
 std::string tsv_field(std::string_view text);
 // tsv_field(gbk_to_utf8(gbk_text)) appended to out without the copies.
 void append_tsv_field(std::string& out, std::string_view gbk_text);
