@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh bench
 cmake --preset bench >/dev/null
-benches=(page_pipeline_bench cli_search_bench fetch_bench control_services_bench search_bench results_bench linkcheck_bench cli_memory_bench check_jobs_bench)
+benches=(page_pipeline_bench cli_search_bench fetch_bench page_limit_bench control_services_bench search_bench results_bench linkcheck_bench cli_memory_bench check_jobs_bench)
 cmake --build build/bench --target "${benches[@]}"
 export QT_QPA_PLATFORM=offscreen http_proxy= https_proxy= no_proxy='*'
 {
