@@ -7,9 +7,12 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <algorithm>
 
+#include "base/files.h"
+#include "base/temp_folder.h"
 #include "window/main_window_layout.h"
 
 namespace tolvani {
@@ -128,19 +131,13 @@ WindowMemory read_window_memory(const QString& file, QSize least, const std::vec
     return memory;
 }
 
-bool keep_unreadable_aside(const QString& file) {
-    const QString aside = file + QLatin1String(".bak");
-    if (QFileInfo(aside).isDir()) return false;
-    QFile::remove(aside);
-    return QFile::rename(file, aside) || QDir().rename(file, aside);
-}
+bool keep_unreadable_aside(const QString& file) { return static_cast<bool>(keep_aside(file.toStdString())); }
 
-bool write_window_memory(const QString& file, const WindowMemory& memory) {
-    // Written afresh: QSettings will not write over a file it could not parse, and nothing of
-    // an older file's keys is to survive anyway.
-    QFile::remove(file);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSettings settings(file, QSettings::IniFormat);
+namespace {
+
+// memory as QSettings writes an INI file, formatted in staging (a file of its own).
+bool format_window_memory(const QString& staging, const WindowMemory& memory) {
+    QSettings settings(staging, QSettings::IniFormat);
     if (memory.place) {
         settings.setValue(kX, QString::number(memory.place->x()));
         settings.setValue(kY, QString::number(memory.place->y()));
@@ -159,6 +156,26 @@ bool write_window_memory(const QString& file, const WindowMemory& memory) {
     if (memory.pages) settings.setValue(kPages, QString::number(*memory.pages));
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+}  // namespace
+
+bool write_window_memory(const QString& file, const WindowMemory& memory) {
+    // QSettings formats the file among the program's temporary files; the bytes then
+    // replace the file whole, so a full disk leaves the old one as it was. Written afresh:
+    // nothing of an older file's keys is to survive.
+    const std::filesystem::path own = private_temp_folder();
+    std::optional<QTemporaryDir> fallback;  // only where the program's own folder cannot be made
+    const QString folder = own.empty() ? fallback.emplace().path() : QString::fromStdString(own.string());
+    if (folder.isEmpty()) return false;
+    const QString staging = folder + QLatin1String("/window-memory.ini");
+    QFile::remove(staging);
+    const bool formatted = format_window_memory(staging, memory);
+    const FileRead bytes = read_file_checked(staging.toStdString(), 1024 * 1024);
+    QFile::remove(staging);
+    if (!formatted || !bytes.status) return false;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return static_cast<bool>(replace_file_atomically(file.toStdString(), bytes.bytes));
 }
 
 void fit_to_screens(WindowMemory& memory, QSize least, const std::vector<QRect>& screens) {

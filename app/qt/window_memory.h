@@ -55,7 +55,8 @@ WindowMemory read_window_memory(const QString& file, QSize least, const std::vec
 // that saving never destroys what the user may still want; false when it could not.
 bool keep_unreadable_aside(const QString& file);
 
-// Replaces the file's contents with memory; false when it could not be written.
+// Replaces the file with memory, whole or not at all: a failed write (a full disk) leaves
+// the old file as it was. false when it could not be written.
 bool write_window_memory(const QString& file, const WindowMemory& memory);
 
 // The size brought within least and the largest screen, and the place onto the screens,

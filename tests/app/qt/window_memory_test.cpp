@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "app/qt/window_memory.h"
 #include "base/files.h"
 #include "core/app.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/temp_dir.h"
 #include "window/qt/qt_desktop_services.h"
@@ -85,6 +87,36 @@ TEST(WindowMemoryTest, ReadsBackWhatWasWrittenEvenOverADamagedFile) {
     WindowMemory nothing_ticked = defaults();  // an empty list of services is none, not a fault
     ASSERT_TRUE(write_window_memory(file, nothing_ticked));
     EXPECT_EQ(read_window_memory(file, kLeast, kScreens), nothing_ticked);
+}
+
+// A write that fails (a full disk, a file that may not grow) leaves the old file byte for
+// byte, and nothing beside it.
+TEST(WindowMemoryTest, AFailedWriteLeavesTheOldFile) {
+    for (const bool full_disk : {true, false}) {
+        SCOPED_TRACE(full_disk ? "full disk" : "size limit");
+        test::TempDir dir;
+        std::optional<test::FullDisk> disk;
+        if (full_disk && !disk.emplace().mounted()) continue;  // no right to mount a tmpfs here
+        const std::filesystem::path folder = disk ? disk->path() : dir.path();
+        const QString file = QString::fromStdString((folder / "tolvani.ini").string());
+        WindowMemory before = defaults();
+        before.pages = 7;
+        ASSERT_TRUE(write_window_memory(file, before));
+        const Bytes old = read_file(file.toStdString());
+        if (disk) disk->fill();
+        WindowMemory after = before;
+        after.pages = 9;
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (!disk) limit.emplace(4);
+            EXPECT_FALSE(write_window_memory(file, after));
+        }
+        EXPECT_EQ(read_file(file.toStdString()), old);
+        EXPECT_EQ(read_window_memory(file, kLeast, kScreens), before);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_TRUE(entry.path().filename() == "tolvani.ini" || entry.path().filename() == ".filler")
+                << entry.path();
+    }
 }
 
 TEST(WindowMemoryTest, UnusableFilesGiveTheDefaults) {
