@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/lifecycle.h"
 #include "base/files.h"
 #include "settings/settings_file.h"
 #include "tests/commands/results_fixture.h"
@@ -134,6 +135,46 @@ TEST_F(OtherSitesTest, AFileThatWasNotTakenIsKeptAsideWhenNewSitesAreSaved) {
     open_and_type("new");
     EXPECT_TRUE(fs::is_directory(run_dir.path() / "_url_.txt.bak" / "inside"));
     EXPECT_EQ(read_file(settings()), "new");
+}
+
+// At start: a file that is not taken leaves no extra sites, the notice line says why, and
+// the file stays as it is.
+TEST_F(OtherSitesTest, AFileThatIsNotTakenAtStartIsSaidAndLeftAsItIs) {
+    struct Case {
+        std::string contents;
+        std::string said;
+    };
+    const Case cases[] = {
+        {std::string(kMaxOtherSitesBytes + 1, 'x'), "超过 1 MB"},
+        {Text(kMaxOtherSites, ';'), "超过 1000 个网址"},
+        {std::string("a\0b", 3), "含有无效字节"},
+        {"a\x81", "含有无效字节"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(write_file(settings(), c.contents));
+        app.set_other_sites("before");
+        on_main_window_created(app);
+        EXPECT_EQ(app.other_sites(), "");
+        EXPECT_EQ(
+            app.ui().text(ControlId::NoticeLabel),
+            G("其他网盘设置 _url_.txt " + c.said + "，本次未用；保存新网址时原文件改名为 _url_.txt.bak"));
+        EXPECT_EQ(read_file(settings()), c.contents);
+        EXPECT_FALSE(fs::exists(run_dir.path() / "_url_.txt.bak"));
+    }
+    fs::remove(settings());
+    fs::create_directory(settings());
+    on_main_window_created(app);
+    EXPECT_EQ(
+        app.ui().text(ControlId::NoticeLabel),
+        G("其他网盘设置 _url_.txt 无法读取（同名的文件夹占着这个位置），本次未用；保存新网址时原文件改名为 "
+          "_url_.txt.bak"));
+    EXPECT_TRUE(fs::is_directory(settings()));
+
+    // A file within the limits is taken as it is.
+    fs::remove(settings());
+    ASSERT_TRUE(write_file(settings(), Text(kMaxOtherSites - 1, ';') + "x"));
+    on_main_window_created(app);
+    EXPECT_EQ(app.other_sites(), Text(kMaxOtherSites - 1, ';') + "x");
 }
 
 TEST_F(OtherSitesTest, WhenTheOldFileCannotBeKeptAsideNothingIsWritten) {
