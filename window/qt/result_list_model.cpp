@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/codepage.h"
+#include "window/qt/display_text.h"
 
 namespace tolvani {
 
@@ -37,7 +38,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
                 return QString::fromStdString(gbk_to_utf8(row.link_note()));
             [[fallthrough]];
         case Qt::DisplayRole:
-            return QString::fromStdString(gbk_to_utf8(row.cell(static_cast<ResultColumn>(index.column()))));
+            return display_text(gbk_to_utf8(row.cell(static_cast<ResultColumn>(index.column()))));
         case Qt::ForegroundRole:
             // Link state at a glance: gone rows greyed, live rows green.
             switch (row.state()) {
