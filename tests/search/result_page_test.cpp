@@ -163,5 +163,31 @@ TEST(ResultPageTitles, CharactersOutsideGbkAreDroppedWhenInvisibleElseQuestionMa
     }
 }
 
+// Links of every shape keep their form through the reader: only "amp;" goes, and a link
+// with a share id and a user id becomes the one canonical share link, whatever its host,
+// port or user information said.
+TEST(ResultPageLinks, EveryShapeOfLinkIsKeptButForItsAmpersands) {
+    const std::string long_link = "http://host/s/" + std::string(10'000, 'k');
+    const Case cases[] = {
+        {"http://host:8443/s/x", "http://host:8443/s/x"},
+        {"http://user@host/s/x", "http://user@host/s/x"},
+        {"http://[::1]:8080/s/x?a=1&amp;b=2", "http://[::1]:8080/s/x?a=1&b=2"},
+        {"http://%68ost/s/x", "http://%68ost/s/x"},
+        {"http://host/a b", "http://host/a b"},
+        {long_link, long_link},
+        {"", ""},
+        {"https://user@pan.baidu.com:8443/share/link?shareid=123&amp;uk=456",
+         "http://pan.baidu.com/share/link?uk=456&shareid=123"},
+    };
+    ResultPageReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.substr(0, 80));
+        const std::string page = "<a sogou_preview_title=\"t\" sogou_preview_link=\"" + c.in + "\">";
+        const std::vector<FoundResult> found = reader.read(page);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].link, c.out);
+    }
+}
+
 }  // namespace
 }  // namespace tolvani
