@@ -47,12 +47,17 @@ std::filesystem::path export_path(const ControlServices& ui) {
     return run_directory() / std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
-void export_results(ControlServices& ui) {
+Bytes export_text(const ControlServices& ui) {
     Bytes text;
     append_rows(text, ui, ControlId::FullResultList);
     text += utf8_to_gbk("筛选后：");
     text += kEntryEnd;
     append_rows(text, ui, ControlId::FilteredResultList);
+    return text;
+}
+
+void export_results(ControlServices& ui) {
+    const Bytes text = export_text(ui);
 
     const std::filesystem::path path = export_path(ui);
     // Whole or not at all: a failed export leaves an earlier one with this name as it was.

@@ -1,8 +1,13 @@
 #include "commands/result_commands.h"
 
+#include <optional>
+
 #include "base/codepage.h"
 #include "base/path_text.h"
 #include "base/text.h"
+#include "results/finds.h"
+#include "results/link_key.h"
+#include "settings/service_table.h"
 #include "window/result_lists.h"
 
 namespace tolvani {
@@ -25,9 +30,37 @@ Text current_cell(const ControlServices& ui, ControlId list, ResultColumn column
     return row < 0 ? Text() : ui.cell_text(list, row, column);
 }
 
-void copy_current_cell(ControlServices& ui, ResultColumn column) {
-    ui.set_clipboard_text(current_cell(ui, shown_list(ui), column));
+void copy_text(ControlServices& ui, const Text& text) {
+    ui.set_clipboard_text(text);
     ui.message_box(utf8_to_gbk("复制成功！"));
+}
+
+// The filter "来源:名称" (or "来源：名称") asks for the rows a source found; the name, or
+// nullopt for a filter of titles.
+std::optional<Text> source_filter(std::string_view filter) {
+    static const Text kPrefixes[] = {utf8_to_gbk("来源:"), utf8_to_gbk("来源：")};
+    for (const Text& prefix : kPrefixes)
+        if (filter.substr(0, prefix.size()) == prefix) return Text(filter.substr(prefix.size()));
+    return std::nullopt;
+}
+
+// Whether a Baidu share page opens the link: a share host of Baidu's.
+bool is_baidu_share(std::string_view link) {
+    const std::string key = link_key(link);
+    const std::string_view host = std::string_view(key).substr(0, key.find_first_of("/?"));
+    return host == kBaiduShareHost || host == "yun.baidu.com";
+}
+
+// The link with its code as the share page reads it ("?pwd=code"), so the page does not
+// ask for it; unchanged when it has a code or is no Baidu share.
+Text link_with_code(const Text& link, std::string_view code) {
+    if (code.empty() || !is_baidu_share(link) || link.find("pwd=") != Text::npos) return link;
+    const std::size_t fragment = link.find('#');
+    Text out = link.substr(0, fragment);
+    out += out.find('?') == Text::npos ? "?pwd=" : "&pwd=";
+    out += code;
+    if (fragment != Text::npos) out += link.substr(fragment);
+    return out;
 }
 
 }  // namespace
@@ -40,9 +73,15 @@ void filter_results(ControlServices& ui) {
     // the matches are numbered from 1 and appended as complete rows, their link state unchecked.
     std::vector<SharedRow> matches;
     matches.reserve(static_cast<std::size_t>(ui.row_count(ControlId::FullResultList)));
+    const std::optional<Text> source = source_filter(filter);
     ui.visit_rows(ControlId::FullResultList, [&](int, const SharedRow& row) {
-        if (find_text(row.title(), filter) < 0) return;
-        matches.emplace_back(to_text(static_cast<int>(matches.size() + 1)), row.title(), row.link());
+        if (source ? find_text(row.sources(), *source) < 0 : find_text(row.title(), filter) < 0) return;
+        // A copy of every cell but the link state, which the filtered list starts without.
+        ResultRow copy = row.unpack();
+        copy.number = to_text(static_cast<int>(matches.size() + 1));
+        copy.link_state.clear();
+        copy.link_note.clear();
+        matches.emplace_back(copy);
     });
     if (matches.empty()) return;  // nothing changes when nothing matches
     if (matches.capacity() > 2 * matches.size()) matches.shrink_to_fit();  // the list keeps this storage
@@ -63,12 +102,28 @@ void show_full_list(ControlServices& ui) {
 
 void open_current_link(ControlServices& ui, ControlId list) {
     const Text link = current_cell(ui, list, ResultColumn::Link);
-    if (is_web_link(link)) ui.open_url(link);
+    if (is_web_link(link)) ui.open_url(link_with_code(link, current_cell(ui, list, ResultColumn::Code)));
 }
 
-void copy_current_link(ControlServices& ui) { copy_current_cell(ui, ResultColumn::Link); }
+void copy_current_link(ControlServices& ui) {
+    const ControlId list = shown_list(ui);
+    Text text = current_cell(ui, list, ResultColumn::Link);
+    const Text code = current_cell(ui, list, ResultColumn::Code);
+    if (!code.empty()) text += utf8_to_gbk(" 提取码: ") + code;
+    copy_text(ui, text);
+}
 
-void copy_current_title(ControlServices& ui) { copy_current_cell(ui, ResultColumn::Title); }
+void copy_current_title(ControlServices& ui) {
+    copy_text(ui, current_cell(ui, shown_list(ui), ResultColumn::Title));
+}
+
+void show_only_current_source(ControlServices& ui) {
+    const Text sources = current_cell(ui, shown_list(ui), ResultColumn::Source);
+    if (sources.empty()) return;
+    const Text first = sources.substr(0, sources.find(kListSeparator));
+    ui.set_text(ControlId::FilterBox, utf8_to_gbk("来源:") + first);
+    filter_results(ui);
+}
 
 void show_result_menu(ControlServices& ui) { ui.popup_menu(); }
 

@@ -25,6 +25,7 @@ void SearchReport::add_page(int slot, const PageResult& page) {
         TargetReport& report = targets_[slot];
         report.pages += 1;
         report.rows += page.rows;
+        report.listed += page.listed < 0 ? page.rows : page.listed;
         report.timeouts += page.problem == PageProblem::Timeout ? 1 : 0;
         report.verification_pages += page.problem == PageProblem::Verification ? 1 : 0;
         if (page.problem != PageProblem::None) {
@@ -55,7 +56,7 @@ SearchOutcome SearchReport::outcome() const {
     SearchOutcome outcome;
     int answered_pages = 0;
     for (const TargetReport& t : targets_) {
-        outcome.rows += t.rows;
+        outcome.rows += t.listed;
         outcome.targets += 1;
         answered_pages += t.pages - t.failed_pages;
         if (t.failed()) outcome.failed_targets += 1;

@@ -25,15 +25,17 @@ enum class PageProblem {
 };
 
 struct PageResult {
-    int rows = 0;
+    int rows = 0;  // results on the page
     PageProblem problem = PageProblem::None;
     int http_status = 0;  // the engine's status, for PageProblem::Http
+    int listed = -1;      // of them, the links not listed before (-1: all of them)
 };
 
 struct TargetReport {
-    int index = 0;  // service index 1..22, or 24 and up for an extra site
-    Text host;      // GBK
-    int rows = 0;
+    int index = 0;   // service index 1..22, or 24 and up for an extra site
+    Text host;       // GBK
+    int rows = 0;    // results on its pages
+    int listed = 0;  // of them, the links not listed before
     int pages = 0;
     int timeouts = 0;
     int verification_pages = 0;
@@ -54,7 +56,7 @@ enum class SearchEnd {
 
 struct SearchOutcome {
     SearchEnd end = SearchEnd::Nothing;
-    int rows = 0;
+    int rows = 0;                             // rows listed: each link once
     int targets = 0;                          // targets whose turn came
     int failed_targets = 0;                   // of them, those whose every page failed
     PageProblem problem = PageProblem::None;  // the first failure met, when any

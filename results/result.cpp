@@ -1,5 +1,7 @@
 #include "results/result.h"
 
+#include "base/codepage.h"
+
 namespace tolvani {
 
 std::string_view link_state_text(LinkState state) {
@@ -30,6 +32,12 @@ Text& ResultRow::cell(ResultColumn column) {
             return title;
         case ResultColumn::Link:
             return link;
+        case ResultColumn::Code:
+            return code;
+        case ResultColumn::Source:
+            return sources;
+        case ResultColumn::Times:
+            return times;
         case ResultColumn::LinkState:
             break;
     }
@@ -37,6 +45,10 @@ Text& ResultRow::cell(ResultColumn column) {
 }
 
 const Text& ResultRow::cell(ResultColumn column) const { return const_cast<ResultRow&>(*this).cell(column); }
+
+std::string display_title(const ResultRow& row) {
+    return row.full_title.empty() ? gbk_to_utf8(row.title) : row.full_title;
+}
 
 LinkState ResultRow::state() const { return link_state_from_text(link_state).value_or(LinkState::Unchecked); }
 

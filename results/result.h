@@ -16,8 +16,11 @@ enum class ResultColumn : int {
     Title,      // 名称
     Link,       // 地址
     LinkState,  // 存在: what a check found
+    Code,       // 提取码: the extraction code found with the link
+    Source,     // 来源: the services or sites whose pages listed it
+    Times,      // 次数: how often the search found it
 };
-inline constexpr int kResultColumnCount = 4;
+inline constexpr int kResultColumnCount = 7;
 
 // What a link check found. The cell shows the state's text.
 enum class LinkState {
@@ -32,13 +35,21 @@ enum class LinkState {
 std::string_view link_state_text(LinkState state);
 std::optional<LinkState> link_state_from_text(std::string_view text);
 
-// One row of a result list: its cells as GBK texts, in column order.
+// One row of a result list: its cells as GBK texts, in column order, and what stands
+// behind them.
 struct ResultRow {
     Text number;
     Text title;
     Text link;
     Text link_state;  // link_state_text() of a LinkState
     Text link_note;   // why the check found that state (GBK, for the state cell's tooltip); not a column
+    Text code{};      // the extraction code (letters and digits), "" when none was found
+    Text sources{};   // GBK: the captions of the services or sites that found it, joined by "、"
+    Text times{};     // how often the search found it, in decimal ("" for a row no search made)
+    Text places{};    // GBK: each find's source and page, for the tooltip; not a column
+    // UTF-8: the title with every character, when the GBK title lost some ("" otherwise);
+    // what the window, CSV and JSON show. Not a column.
+    Text full_title{};
 
     Text& cell(ResultColumn column);
     const Text& cell(ResultColumn column) const;
@@ -49,8 +60,12 @@ struct ResultRow {
 
 // A result as the search produces it, before it is numbered.
 struct FoundResult {
-    Text title;  // GBK, cleaned
-    Text link;   // GBK, cleaned
+    Text title;         // GBK, cleaned
+    Text link;          // GBK, cleaned
+    Text full_title{};  // UTF-8, cleaned, when the GBK title lost a character; "" otherwise
 };
+
+// The title as UTF-8 with every character the page gave.
+std::string display_title(const ResultRow& row);
 
 }  // namespace tolvani

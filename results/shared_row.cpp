@@ -18,6 +18,12 @@ int field_of(ResultColumn column) {
             return 1;
         case ResultColumn::Link:
             return 2;
+        case ResultColumn::Code:
+            return 5;
+        case ResultColumn::Source:
+            return 6;
+        case ResultColumn::Times:
+            return 7;
         case ResultColumn::LinkState:
             break;
     }
@@ -53,11 +59,12 @@ SharedRow::SharedRow(const std::string_view (&fields)[kFields]) {
 }
 
 SharedRow::SharedRow(const ResultRow& row)
-    : SharedRow(row.number, row.title, row.link, row.link_state, row.link_note) {}
+    : SharedRow(Fields{row.number, row.title, row.link, row.link_state, row.link_note, row.code, row.sources,
+                       row.times, row.places, row.full_title}) {}
 
 SharedRow::SharedRow(std::string_view number, std::string_view title, std::string_view link,
                      std::string_view link_state, std::string_view link_note)
-    : SharedRow({number, title, link, link_state, link_note}) {}
+    : SharedRow(Fields{number, title, link, link_state, link_note, {}, {}, {}, {}, {}}) {}
 
 SharedRow::SharedRow(const SharedRow& other) noexcept : block_(other.block_) {
     if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
@@ -122,7 +129,18 @@ SharedRow SharedRow::with_link(std::string_view state, std::string_view note) co
 }
 
 ResultRow SharedRow::unpack() const {
-    return {Text(number()), Text(title()), Text(link()), Text(link_state()), Text(link_note())};
+    ResultRow row;
+    row.number = number();
+    row.title = title();
+    row.link = link();
+    row.link_state = link_state();
+    row.link_note = link_note();
+    row.code = code();
+    row.sources = sources();
+    row.times = times();
+    row.places = places();
+    row.full_title = full_title();
+    return row;
 }
 
 bool SharedRow::operator==(const SharedRow& other) const {

@@ -1,10 +1,10 @@
 #pragma once
-// A result row as the lists keep it: the five texts of a ResultRow packed into one
+// A result row as the lists keep it: the texts of a ResultRow packed into one
 // immutable block, shared by reference between the store and the window's mirror.
 //
-// A ResultRow costs five strings (160 bytes) and two or three heap blocks before its
-// first byte of text, and the store and the window each kept a copy. A SharedRow is one
-// pointer; its block holds a 24-byte header and the texts, byte for byte (zero bytes
+// A ResultRow costs ten strings (320 bytes) and several heap blocks before its first
+// byte of text, and the store and the window each kept a copy. A SharedRow is one
+// pointer; its block holds a 44-byte header and the texts, byte for byte (zero bytes
 // included). Copying one only counts a reference, so handing a changed row to the window
 // copies no text. A change makes a new block: a block never changes once built, so any
 // thread may read it while another holds a copy.
@@ -34,6 +34,11 @@ class SharedRow final {
     std::string_view link() const { return field(2); }
     std::string_view link_state() const { return field(3); }
     std::string_view link_note() const { return field(4); }
+    std::string_view code() const { return field(5); }
+    std::string_view sources() const { return field(6); }
+    std::string_view times() const { return field(7); }
+    std::string_view places() const { return field(8); }
+    std::string_view full_title() const { return field(9); }
     std::string_view cell(ResultColumn column) const;
     LinkState state() const;  // Unchecked for a text that is no state
 
@@ -45,7 +50,8 @@ class SharedRow final {
     bool operator==(const SharedRow& other) const;
 
   private:
-    static constexpr int kFields = 5;
+    static constexpr int kFields = 10;
+    using Fields = std::string_view[kFields];
     struct Block;
 
     explicit SharedRow(const std::string_view (&fields)[kFields]);

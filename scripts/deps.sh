@@ -5,7 +5,8 @@
 # Groups:
 #   build     build and run the program (run.sh)
 #   test      build and run the test suite (test.sh): build, the test libraries, the local
-#             servers, and what the package test unpacks and checks the package with
+#             servers, what the package test unpacks and checks the package with, and
+#             Python, whose csv and json modules read the exports back
 #   bench     the benchmarks (bench.sh): test, Google Benchmark and the curl program (a
 #             baseline); the test build leaves the benchmarks out without them
 #   fuzz      the fuzz targets (fuzz.sh): build, clang and its fuzzing runtime
@@ -23,7 +24,7 @@ BUILD=(
 TEST=(
     "${BUILD[@]}"
     libgtest-dev libgmock-dev nginx-light openssl
-    dpkg-dev appstream groff-base bash-completion
+    dpkg-dev appstream groff-base bash-completion python3
 )
 BENCH=("${TEST[@]}" libbenchmark-dev curl)
 FUZZ=("${BUILD[@]}" clang libclang-rt-14-dev)

@@ -121,6 +121,34 @@ const BytePattern& share_link_pattern_as_received() {
     return *pattern;
 }
 
+// Every occurrence of mark (ASCII, lower case) taken out of a UTF-8 text, letters in any
+// case, left to right: in UTF-8 an ASCII byte is always a character of its own.
+std::string remove_ascii_mark(std::string_view text, std::string_view mark) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t k = 0;
+    while (k < text.size()) {
+        if (text[k] == mark[0] && begins_with_mark(text.substr(k), mark)) {
+            k += mark.size();
+            continue;
+        }
+        out += text[k++];
+    }
+    return out;
+}
+
+// The title as the page gives it (UTF-8), its marks taken out as from the GBK title, when
+// the GBK title lost a character of it; "" when the GBK title holds them all.
+Text full_title_of(std::string_view utf8_title, const Text& gbk_title) {
+    bool ascii = true;
+    for (const char c : utf8_title) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return {};
+    std::string title(utf8_title.substr(0, utf8_title.find('\0')));
+    for (std::string_view mark : {"<em>", "</em>", "<!--red_end-->", "<!--red_beg-->"})
+        title = remove_ascii_mark(title, mark);
+    return gbk_to_utf8(gbk_title) == title ? Text() : title;
+}
+
 Text rewritten_share_link(std::string_view user, std::string_view share) {
     Text rewritten = "http://";
     rewritten += kBaiduShareHost;
@@ -200,9 +228,11 @@ std::optional<std::vector<FoundResult>> ResultPageReader::read_as_received(std::
     };
     std::vector<FoundResult> found;
     found.reserve(spans_.size() / per_match);
-    for (std::size_t at = 0; at < spans_.size(); at += per_match)
-        found.push_back(
-            {strip_highlight_marks(utf8_to_gbk(group(at + 2))), clean_link_as_received(group(at + 4))});
+    for (std::size_t at = 0; at < spans_.size(); at += per_match) {
+        Text title = strip_highlight_marks(utf8_to_gbk(group(at + 2)));
+        Text full_title = full_title_of(group(at + 2), title);
+        found.push_back({std::move(title), clean_link_as_received(group(at + 4)), std::move(full_title)});
+    }
     return found;
 }
 
@@ -213,8 +243,9 @@ std::vector<FoundResult> ResultPageReader::read_converted(std::string_view page)
     std::vector<FoundResult> found;
     found.reserve(static_cast<std::size_t>(count));
     for (int j = 1; j <= count; ++j)
-        found.push_back(
-            {strip_highlight_marks(results_.submatch_text(j, 1)), clean_link(results_.submatch_text(j, 2))});
+        found.push_back({strip_highlight_marks(results_.submatch_text(j, 1)),
+                         clean_link(results_.submatch_text(j, 2)),
+                         {}});
     return found;
 }
 

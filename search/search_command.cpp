@@ -39,6 +39,15 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
             show_count();
         });
     }
+    void found_again(int number, const Find& find) override {
+        job_->pass([&] {
+            app_.ui().change_numbered_row(ControlId::FullResultList, number, [&find](const SharedRow& row) {
+                ResultRow changed = row.unpack();
+                record_find(changed, find);
+                return SharedRow(changed);
+            });
+        });
+    }
     void page_done() override {
         job_->pass([&] { update_search_notice(app_.ui(), *report_, request_.pages, rows_found()); });
     }

@@ -4,10 +4,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "base/interruptible_lock.h"
 #include "base/text.h"
 #include "core/search_report.h"
+#include "results/finds.h"
 #include "results/result.h"
 #include "search/search_target.h"
 
@@ -25,23 +29,31 @@ class SearchInputs {
 class ResultReceiver {
   public:
     virtual ~ResultReceiver() = default;
-    // One numbered result, its link state unchecked.
+    // One numbered result, its link state unchecked, its first find recorded.
     virtual void receive(ResultRow result) = 0;
+    // A link already received was found again: the row numbered `number` takes the find.
+    virtual void found_again(int number, const Find& find) {}
     // A page has been read and the report brought up to date.
     virtual void page_done() {}
     // The last page has been read (not called when the worker was stopped).
     virtual void target_done() {}
 };
 
-// The running number of one search's results. Only the worker whose turn at the row lock
-// has come numbers rows, so the numbers follow the rows; any thread may read the count.
+// The running number of one search's rows, and the links it has listed: a link found
+// again keeps its row's number. Only the worker whose turn at the row lock has come
+// numbers rows, so the numbers follow the rows; any thread may read the count.
 class ResultCounter final {
   public:
     int next() { return ++value_; }
+    // The number of the row of the link whose link_key() is key: a new number when the
+    // key is new, and then is_new is true. Adding a link costs the same at any count.
+    int number_for(std::string key, bool& is_new);
     int count() const { return value_.load(); }
 
   private:
     std::atomic<std::int32_t> value_{0};
+    std::mutex mutex_;
+    std::unordered_map<std::string, int> numbers_;
 };
 
 struct SearchContext {

@@ -122,6 +122,12 @@ void ControlServices::show_in_file_manager(const std::filesystem::path& file) {
     if (DesktopServices* d = desktop_.load()) d->show_in_file_manager(file);
 }
 
+std::optional<ExportChoice> ControlServices::choose_export_file(const std::filesystem::path& suggested) {
+    if (closing()) return std::nullopt;
+    DesktopServices* d = desktop_.load();
+    return d ? d->choose_export_file(suggested) : std::nullopt;
+}
+
 void ControlServices::process_events() {
     if (closing()) return;
     if (DesktopServices* d = desktop_.load()) d->process_events();

@@ -83,6 +83,11 @@ class ControlServices final {
     int append_row(ControlId list, ResultRow row);  // appends a complete row; its index or -1
     void set_cell_text(ControlId list, int row, ResultColumn column, std::string_view text);
     Text cell_text(ControlId list, int row, ResultColumn column) const;
+    // The row whose number cell holds `number` takes change(row), as one operation; false
+    // when no row has that number. A search's rows keep their numbers' order whatever is
+    // deleted, so the row is found by halving (and by a walk over the list otherwise).
+    bool change_numbered_row(ControlId list, int number,
+                             const std::function<SharedRow(const SharedRow&)>& change);
     // A check's finding: the state cell and the note shown as its tooltip, at once.
     void mark_link(ControlId list, int row, LinkState state, std::string_view note);
     int row_count(ControlId list) const;
@@ -106,6 +111,7 @@ class ControlServices final {
     void destroy_window(WindowId window);
     void open_url(std::string_view url);
     void show_in_file_manager(const std::filesystem::path& file);
+    std::optional<ExportChoice> choose_export_file(const std::filesystem::path& suggested);
     void process_events();
 
     // A burst of changes has ended (the search's last results are in): the window shows

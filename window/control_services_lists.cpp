@@ -76,6 +76,29 @@ void ControlServices::set_cell_text(ControlId list, int row, ResultColumn column
     announce(listener);
 }
 
+bool ControlServices::change_numbered_row(ControlId list, int number,
+                                          const std::function<SharedRow(const SharedRow&)>& change) {
+    Listener listener;
+    {
+        std::lock_guard lock(mutex_);
+        ListState* state = list_locked(list);
+        if (!state) return false;
+        const auto number_of = [](const SharedRow& row) { return to_integer(row.number()); };
+        auto& rows = state->rows;
+        auto at = std::lower_bound(rows.begin(), rows.end(), number,
+                                   [&](const SharedRow& row, int n) { return number_of(row) < n; });
+        if (at == rows.end() || number_of(*at) != number)
+            at = std::find_if(rows.begin(), rows.end(),
+                              [&](const SharedRow& row) { return number_of(row) == number; });
+        if (at == rows.end()) return false;
+        *at = change(*at);
+        mark_row_locked(*state, static_cast<int>(at - rows.begin()));
+        listener = announcement_locked();
+    }
+    announce(listener);
+    return true;
+}
+
 void ControlServices::mark_link(ControlId list, int row, LinkState state, std::string_view note) {
     Listener listener;
     {

@@ -4,12 +4,20 @@
 // the GUI thread; a headless one (tests, command line) records or ignores them.
 
 #include <filesystem>
+#include <optional>
 
 #include "base/text.h"
+#include "results/row_formats.h"
 
 namespace tolvani {
 
 enum class WindowId { OtherSites };  // "设置-其他网盘"
+
+// Where and in which form the user chose to export.
+struct ExportChoice {
+    std::filesystem::path file;
+    ExportFormat format = ExportFormat::Csv;
+};
 
 class DesktopServices {
   public:
@@ -26,6 +34,11 @@ class DesktopServices {
     virtual void open_url(const Text& url) = 0;
     // Shows the file selected in the desktop's file manager, without waiting for it.
     virtual void show_in_file_manager(const std::filesystem::path& file) = 0;
+    // Asks where to export to, offering `suggested`; nullopt when the user cancels (or
+    // the desktop cannot ask).
+    virtual std::optional<ExportChoice> choose_export_file(const std::filesystem::path& suggested) {
+        return std::nullopt;
+    }
     // Handles the calling thread's waiting window events (nothing on other threads).
     virtual void process_events() = 0;
 };

@@ -84,14 +84,14 @@ std::string usage() {
     return std::string(tr("Usage:")) +
            "\n"
            "  tolvani-cli search KEYWORD [--service 1,22 | --all] [--site HOST]... [--pages N]\n"
-           "                     [--format tsv|json]\n"
+           "                     [--format tsv|json|csv]\n"
            "  tolvani-cli check [--jobs N] [--format tsv|json] URL...\n"
            "  tolvani-cli --help | --version\n\n" +
            tr("Commands:") + "\n" +
            entry("search KEYWORD", tr("Searches the cloud-storage services for KEYWORD through the web\n"
-                                      "search engine and prints one result per line as it is found:\n"
-                                      "number, title and link (UTF-8), numbered and cleaned as the\n"
-                                      "window does.")) +
+                                      "search engine and, once it ends, prints one line per link (UTF-8):\n"
+                                      "number, title, link, extraction code, sources and times found,\n"
+                                      "numbered and cleaned as the window does.")) +
            entry("check URL...", tr("Checks each URL and prints, in the order given, its mark as the\n"
                                     "window's check sets it, the URL and the reason:\n"
                                     "  1  the link exists (ok)\n"
@@ -112,7 +112,10 @@ std::string usage() {
            entry("--pages N", tr("(search) Result pages for each service or site (default 5).")) +
            entry("--jobs N", tr("(check) Checks up to N links at once, from 1 to 64 (default 4),\n"
                                 "at most two at a time on one host.")) +
-           entry("--format tsv|json", tr("Tab-separated columns (the default) or one JSON object a line.")) +
+           entry("--format tsv|json|csv",
+                 tr("Tab-separated columns (the default), one JSON object a line, or\n"
+                    "(search) CSV with a header line, UTF-8 with a byte-order mark,\n"
+                    "as the window exports it.")) +
            "\n" +
            tr("Progress and notices (the engine's verification page, time-outs) go to\n"
               "standard error.") +
@@ -177,13 +180,15 @@ Options parse_options(const std::vector<std::string>& args) {
             options.command = Command::Help;
             return options;
         } else if (arg == "--format") {
-            if (!value(v)) return fail(tr("--format needs tsv or json"));
+            if (!value(v)) return fail(tr("--format needs tsv, json or csv"));
             if (v == "tsv")
                 options.format = Format::Tsv;
             else if (v == "json")
                 options.format = Format::Json;
+            else if (v == "csv" && options.command == Command::Search)
+                options.format = Format::Csv;
             else
-                return fail(fill(tr("--format must be tsv or json, not '%s'"), {v}));
+                return fail(fill(tr("--format must be tsv, json or csv (search only), not '%s'"), {v}));
         } else if (options.command == Command::Search && arg == "--service") {
             if (!value(v) || !parse_services(v, options.services))
                 return fail(fill(tr("--service needs service numbers from 1 to %s, comma-separated"),

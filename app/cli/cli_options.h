@@ -7,7 +7,7 @@
 namespace tolvani::cli {
 
 enum class Command { None, Search, Check, Help, Version };
-enum class Format { Tsv, Json };
+enum class Format { Tsv, Json, Csv };
 
 inline constexpr int kMaxJobs = 64;
 

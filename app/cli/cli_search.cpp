@@ -1,14 +1,11 @@
-// tolvani-cli search: the rows as they are found, progress and notices on standard error.
+// tolvani-cli search: each link found once the search ends, progress and notices on
+// standard error as it goes.
 #include "app/cli/cli_commands.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <iostream>
 #include <mutex>
 #include <ostream>
-#include <thread>
+#include <vector>
 
 #include "app/cli/cli_output.h"
 #include "app/cli/cli_text.h"
@@ -16,6 +13,8 @@
 #include "base/codepage.h"
 #include "base/interruptible_lock.h"
 #include "core/search_report.h"
+#include "results/finds.h"
+#include "results/row_formats.h"
 #include "search/search_notice.h"
 #include "search/search_worker.h"
 #include "settings/service_table.h"
@@ -26,20 +25,28 @@ namespace {
 
 // Appends the row's line to out.
 void format_result(std::string& out, Format format, const ResultRow& row) {
-    if (format == Format::Json) {
-        const std::string number = gbk_to_utf8(row.number);
-        out += "{\"number\":";
-        out += number.empty() ? "null" : number;
-        out += ",\"title\":" + json_string(gbk_to_utf8(row.title)) +
-               ",\"link\":" + json_string(gbk_to_utf8(row.link)) + "}\n";
-    } else {
-        append_tsv_field(out, row.number);
-        out += '\t';
-        append_tsv_field(out, row.title);
-        out += '\t';
-        append_tsv_field(out, row.link);
-        out += '\n';
+    switch (format) {
+        case Format::Json:
+            append_json_row(out, row);
+            return;
+        case Format::Csv:
+            append_csv_row(out, row);
+            return;
+        case Format::Tsv:
+            break;
     }
+    append_tsv_field(out, row.number);
+    out += '\t';
+    out += tsv_field(display_title(row));
+    out += '\t';
+    append_tsv_field(out, row.link);
+    out += '\t';
+    append_tsv_field(out, row.code);
+    out += '\t';
+    append_tsv_field(out, row.sources);
+    out += '\t';
+    append_tsv_field(out, row.times);
+    out += '\n';
 }
 
 std::string describe(const TargetReport& t) {
@@ -112,87 +119,44 @@ std::string problem_words(PageProblem problem, int http_status) {
     return words + " (" + problem_code(problem, http_status) + ")";
 }
 
-// Whether what goes to out and to err ends up in one place (a terminal, or one file for
-// both), so that the order of rows and progress lines shows.
-bool rows_meet_progress(const std::ostream& out, const std::ostream& err) {
-    if (&out == &err) return true;
-    if (&out != &std::cout) return false;
-    if (isatty(STDOUT_FILENO)) return true;
-    struct stat rows {};
-    struct stat progress {};
-    return &err == &std::cerr && fstat(STDOUT_FILENO, &rows) == 0 && fstat(STDERR_FILENO, &progress) == 0 &&
-           rows.st_dev == progress.st_dev && rows.st_ino == progress.st_ino;
-}
-
-// The command line's side of a search: a fixed keyword and page count; the results of a
-// page are printed together once the page is read (one write a page, not one a row) and
-// none is kept after that. Where rows and progress lines meet, a page's rows come before
-// its progress line; where they go apart (rows into a pipe or file), rows are written in
-// batches of whole lines, once a page ends or at the latest at the first tick after they
-// have waited kBatchDelay.
+// The command line's side of a search: a fixed keyword and page count, and the rows kept
+// until the search ends, since a link found again on a later page or service adds to its
+// row. They are printed once, each link on one line with its final counts.
 class PrintingSearch final : public SearchInputs, public ResultReceiver {
   public:
-    PrintingSearch(const Options& options, std::ostream& out, bool page_by_page)
-        : keyword_(utf8_to_gbk(options.keyword)),
-          pages_(options.pages),
-          format_(options.format),
-          out_(out),
-          page_by_page_(page_by_page) {}
+    PrintingSearch(const Options& options, std::ostream& out)
+        : keyword_(utf8_to_gbk(options.keyword)), pages_(options.pages), format_(options.format), out_(out) {}
 
     Text keyword() const override { return keyword_; }
     int page_count() const override { return pages_; }
     void receive(ResultRow result) override {
         std::lock_guard lock(mutex_);
-        if (pending_.empty()) first_waiting_ = Clock::now();
-        format_result(pending_, format_, result);
-        ++printed_;
+        rows_.push_back(std::move(result));
     }
-    // Called as each page ends, before its progress line.
-    void page_read() {
+    void found_again(int number, const Find& find) override {
         std::lock_guard lock(mutex_);
-        if (page_by_page_ || pending_.size() >= kBatchBytes || waited_long_locked()) write_locked();
+        // Numbered from 1 in the order received.
+        if (number >= 1 && number <= static_cast<int>(rows_.size()))
+            record_find(rows_[static_cast<std::size_t>(number) - 1], find);
     }
-    // Called now and then while the search runs: rows do not wait for a slow next page.
-    void write_waiting_rows() {
-        std::lock_guard lock(mutex_);
-        if (waited_long_locked()) write_locked();
-    }
-    // Writes every row received so far.
+    // Writes every row received so far, once.
     void flush() {
         std::lock_guard lock(mutex_);
-        write_locked();
-    }
-
-    int printed() const {
-        std::lock_guard lock(mutex_);
-        return printed_;
+        std::string text;
+        if (format_ == Format::Csv && !rows_.empty()) text = std::string(kUtf8Bom) + csv_header();
+        for (const ResultRow& row : rows_) format_result(text, format_, row);
+        rows_.clear();
+        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out_.flush();
     }
 
   private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::size_t kBatchBytes = 64 * 1024;
-    static constexpr std::chrono::milliseconds kBatchDelay{50};
-
-    bool waited_long_locked() const {
-        return !pending_.empty() && Clock::now() - first_waiting_ >= kBatchDelay;
-    }
-
-    void write_locked() {
-        if (pending_.empty()) return;
-        out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
-        out_.flush();
-        pending_.clear();
-    }
-
     const Text keyword_;
     const int pages_;
     const Format format_;
     std::ostream& out_;
-    const bool page_by_page_;
     mutable std::mutex mutex_;
-    std::string pending_;                // rows not written yet, whole lines
-    Clock::time_point first_waiting_{};  // when the first of them was received
-    int printed_ = 0;
+    std::vector<ResultRow> rows_;
 };
 
 }  // namespace
@@ -203,12 +167,11 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     // a thread for it, or when the build fails there, they are built at their first use.
     ThreadGroup tables_ahead;
     tables_ahead.start(prepare_code_page_tables);
-    PrintingSearch printing(options, out, rows_meet_progress(out, err));
+    PrintingSearch printing(options, out);
     InterruptibleLock search_lock;
     InterruptibleLock row_lock;
     ResultCounter counter;
-    SearchReport report([&err, &printing](const TargetReport& t) {
-        printing.page_read();
+    SearchReport report([&err](const TargetReport& t) {
         std::string line = describe(t);
         if (t.verification_pages > 0) line += tr(" — the search engine answered with its verification page");
         if (t.timeouts > 0)
@@ -229,9 +192,9 @@ int run_search(const Options& options, std::ostream& out, std::ostream& err) {
     // The sites take the numbers an extra site of the window would (24 and up).
     for (std::size_t j = 0; j < options.sites.size(); ++j)
         start(extra_site_target(static_cast<int>(j) + 1, utf8_to_gbk(options.sites[j])));
-    wait_for_threads(threads, [&printing] { printing.write_waiting_rows(); });
+    wait_for_threads(threads);
     shut_down(threads);
-    printing.flush();  // the rows not written yet, a page's that a stop cut short included
+    printing.flush();  // what was found, also when a stop cut the search short
 
     for (const TargetReport& t : report.targets()) {
         if (t.verification_pages > 0)

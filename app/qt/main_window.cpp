@@ -25,6 +25,7 @@
 #include "base/codepage.h"
 #include "base/log.h"
 #include "commands/export.h"
+#include "commands/export_as.h"
 #include "commands/other_sites.h"
 #include "commands/qt/other_sites_window.h"
 #include "commands/result_commands.h"
@@ -174,10 +175,18 @@ void MainWindow::build_menu() {
         {"全部验证", [this] { check_all_links(app_); }},
         {"清理无效", [this] { remove_dead_links(app_); }},
     };
-    for (const auto& [title, run] : items) {
+    // After the list's own commands: the ways to narrow it and to take it elsewhere.
+    const std::pair<const char*, std::function<void()>> more[] = {
+        {"只看此来源", [this] { show_only_current_source(app_.ui()); }},
+        {"导出为…", [this] { export_as(app_.ui()); }},
+    };
+    const auto add = [this](const char* title, const std::function<void()>& run) {
         QAction* action = menu_->addAction(QString::fromUtf8(title));
         connect(action, &QAction::triggered, this, [this, run] { handle(run); });
-    }
+    };
+    for (const auto& [title, run] : items) add(title, run);
+    menu_->addSeparator();
+    for (const auto& [title, run] : more) add(title, run);
     desktop_.set_menu(menu_);
 }
 

@@ -1,5 +1,7 @@
 #include "app/qt/window_memory.h"
 
+#include "window/qt/result_list_model.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,11 +64,17 @@ QStringList read_list(const QSettings& settings, const char* key) {
     return {};
 }
 
+// The list's first four columns came first: a file that names only those gives the later
+// ones their default widths.
+constexpr int kFirstColumns = 4;
+
 std::optional<std::array<int, kResultColumnCount>> read_columns(const QSettings& settings, const char* key) {
     const QStringList items = read_list(settings, key);
-    if (items.size() != kResultColumnCount) return std::nullopt;
+    if (items.size() < kFirstColumns || items.size() > kResultColumnCount) return std::nullopt;
     std::array<int, kResultColumnCount> widths{};
-    for (int c = 0; c < kResultColumnCount; ++c) {
+    std::copy(std::begin(ResultListModel::kColumnWidths), std::end(ResultListModel::kColumnWidths),
+              widths.begin());
+    for (int c = 0; c < items.size(); ++c) {
         const std::optional<int> width = to_int(items[c]);
         if (!width) return std::nullopt;
         widths[c] = std::clamp(*width, kMinColumnWidth, kMaxColumnWidth);

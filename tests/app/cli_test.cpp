@@ -11,7 +11,12 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "base/codepage.h"
+#include "commands/export_as.h"
+#include "core/app.h"
+#include "search/search_command.h"
 #include "tests/support/counting_server.h"
+#include "tests/support/recording_desktop.h"
 #include "tests/support/run_program.h"
 #include "tests/support/search_host.h"
 #include "tools/standin/standin_engine.h"
@@ -162,14 +167,14 @@ TEST_F(CliSearchTest, PrintsJsonLinesForExtraSites) {
     EXPECT_EQ(engine_->queries()[0].site, "my.example");
 }
 
-// A page's rows are written together, before the page's progress line; a tab inside a
-// field becomes a space.
-TEST(CliSearch, RowsOfAPageComeBeforeItsProgressLine) {
+// The rows are written once the search ends, after its progress lines: a link found again
+// later adds to its row. A tab inside a field becomes a space.
+TEST(CliSearch, RowsFollowTheProgressOnceTheSearchEnds) {
     standin::Config config;
     config.override_page = [](const standin::Query& q) -> std::optional<std::string> {
         return "<a sogou_preview_title=\"" + q.site + "\ta\tb\" sogou_preview_link=\"http://" + q.site +
-               "/1\">\n<a sogou_preview_title=\"<em>two</em>\" sogou_preview_link=\"http://" + q.site +
-               "/2?x&amp;y\">";
+               "/1\">\n<a sogou_preview_title=\"<em>two</em> 提取码：ab12\" sogou_preview_link=\"http://" +
+               "pan.baidu.com/s/same?x&amp;y\">";
     };
     standin::Engine engine(config);
     const int port = engine.start();
@@ -178,64 +183,42 @@ TEST(CliSearch, RowsOfAPageComeBeforeItsProgressLine) {
     std::ostringstream both;  // standard output and standard error as a terminal shows them
     EXPECT_EQ(run_search(parse({"search", "abc", "--service", "1,2", "--pages", "1"}), both, both), 0);
     EXPECT_EQ(both.str(),
-              "1\tpan.baidu.com a b\thttp://pan.baidu.com/1\n"
-              "2\ttwo\thttp://pan.baidu.com/2?x&y\n"
               "pan.baidu.com: page 1, 2 results so far\n"
-              "3\tdl.vmall.com a b\thttp://dl.vmall.com/1\n"
-              "4\ttwo\thttp://dl.vmall.com/2?x&y\n"
-              "dl.vmall.com: page 1, 2 results so far\n");
+              "dl.vmall.com: page 1, 2 results so far\n"
+              "1\tpan.baidu.com a b\thttp://pan.baidu.com/1\t\t百度网盘\t1\n"
+              "2\ttwo 提取码：ab12\thttp://pan.baidu.com/s/same?x&y\tab12\t百度网盘、华为网盘\t2\n"
+              "3\tdl.vmall.com a b\thttp://dl.vmall.com/1\t\t华为网盘\t1\n");
 }
 
-// Rows going to another place than the progress lines are written in batches, but never
-// wait long for the next page: here the first page's rows are out while the second page
-// is still on its way.
-TEST(CliSearch, RowsApartFromTheProgressDoNotWaitForASlowNextPage) {
-    // An output stream that another thread may read while the search writes to it.
-    class SharedText final : public std::stringbuf {
-      public:
-        std::string text() {
-            std::lock_guard lock(mutex_);
-            return str();
-        }
-
-      protected:
-        std::streamsize xsputn(const char* s, std::streamsize n) override {
-            std::lock_guard lock(mutex_);
-            return std::stringbuf::xsputn(s, n);
-        }
-        int_type overflow(int_type c) override {
-            std::lock_guard lock(mutex_);
-            return std::stringbuf::overflow(c);
-        }
-
-      private:
-        std::recursive_mutex mutex_;  // xsputn calls overflow when the buffer is full
-    };
+// --format csv prints the CSV that the window's "导出为…" writes for the same search.
+TEST(CliSearch, CsvIsTheWindowsExport) {
     standin::Config config;
-    config.override_page = [](const standin::Query& q) -> std::optional<std::string> {
-        if (q.page == 2) std::this_thread::sleep_for(std::chrono::seconds(3));
-        return std::nullopt;
-    };
+    config.results_per_page = 5;
+    config.codes_and_repeats = true;
     standin::Engine engine(config);
     const int port = engine.start();
     ASSERT_GT(port, 0);
     const test::SearchHostOverride host(port);
-    SharedText rows;
-    std::ostream out(&rows);
-    std::ostringstream err;
-    std::thread search([&] {
-        run_search(parse({"search", "abc", "--service", "1", "--pages", "2"}), out, err);
-    });
-    const auto lines = [&rows] {
-        const std::string text = rows.text();
-        return std::count(text.begin(), text.end(), '\n');
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (lines() < config.results_per_page && std::chrono::steady_clock::now() < deadline)
+    std::ostringstream out, err;
+    EXPECT_EQ(
+        run_search(parse({"search", "abc", "--service", "1,2", "--pages", "2", "--format", "csv"}), out, err),
+        0);
+
+    test::RecordingDesktop desktop;
+    App app(&desktop);
+    app.fill_service_table();
+    app.ui().set_text(ControlId::KeywordBox, "abc");
+    app.ui().set_text(ControlId::PageCountBox, "2");
+    app.ui().set_checked(ControlId::BaiduBox, true);
+    app.ui().set_checked(ControlId::HuaweiBox, true);
+    start_search(app);
+    for (int i = 0; i < 1000 && app.ui().text(ControlId::NoticeLabel).rfind(utf8_to_gbk("搜索完成"), 0) != 0;
+         ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(lines(), config.results_per_page);  // the first page, before the second arrived
-    search.join();
-    EXPECT_EQ(lines(), 2 * config.results_per_page);
+    const std::string window_csv = export_bytes(app.ui(), ExportFormat::Csv);
+    EXPECT_EQ(out.str(), window_csv);
+    // Repeats counted: 2 hosts x 2 pages x 5 results, 1 of every 5 the same link.
+    EXPECT_EQ(std::count(window_csv.begin(), window_csv.end(), '\n'), 1 + 2 * 2 * 4 + 1);
 }
 
 TEST_F(CliSearchTest, NothingFoundExitsWithOne) {

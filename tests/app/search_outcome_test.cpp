@@ -71,9 +71,10 @@ std::vector<Case> cases() {
              c.send(page("<html><head><title>abc - 搜狗搜索</title></head><body></body></html>"));
          },
          "搜索完成：没有找到结果", 0, 1, ""},
+        // The same link on both pages: one row.
         {"results on every page",
          [](const Request&, Connection& c) { c.send(page("<html>" + kResult + "</html>")); },
-         "搜索完成：找到 2 条", 2, 0, ""},
+         "搜索完成：找到 1 条", 1, 0, ""},
     };
 }
 

@@ -165,5 +165,69 @@ TEST_F(ResultCommandsTest, MenuAndAbout) {
     EXPECT_EQ(desktop.opened_urls().size(), 1u);
 }
 
+// Rows as a search lists them: each with its code, sources and finds.
+class FoundRowsTest : public ResultsTest {
+  protected:
+    FoundRowsTest() {
+        add({"1", G("电影 提取码：ab12"), "https://pan.baidu.com/s/1a", "", "", "ab12", G("百度网盘"), "2",
+             G("百度网盘 第1页、百度网盘 第2页"), ""});
+        add({"2", G("音乐"), "http://pan.baidu.com/share/link?uk=1&shareid=2#x", "", "", "cd34",
+             G("百度网盘、华为网盘"), "2", "", ""});
+        add({"3", G("文档"), "https://pan.baidu.com/s/1c?pwd=zz99", "1", "", "zz99", G("华为网盘"), "1", "",
+             ""});
+        add({"4", G("图片"), "https://vdisk.example/s/4", "", "", "ef56", "vdisk.example", "1", "", ""});
+        add({"5", G("无码"), "https://pan.baidu.com/s/5", "", "", "", G("百度网盘"), "1", "", ""});
+        app.ui().take_changes();  // the window shows the rows the user clicks
+    }
+    void add(ResultRow row) { app.ui().append_row(ControlId::FullResultList, std::move(row)); }
+    void select(int row) {
+        app.ui().take_changes();
+        app.ui().set_selection_from_view(shown_list(app.ui()), row);
+    }
+};
+
+TEST_F(FoundRowsTest, CopyGivesLinkAndCodeAndABaiduShareOpensWithItsCode) {
+    for (int row = 0; row < 5; ++row) {
+        select(row);
+        copy_current_link(app.ui());
+        open_current_link(app.ui(), shown_list(app.ui()));
+    }
+    EXPECT_THAT(
+        desktop.clipboard(),
+        ElementsAre("https://pan.baidu.com/s/1a" + G(" 提取码: ") + "ab12",
+                    "http://pan.baidu.com/share/link?uk=1&shareid=2#x" + G(" 提取码: ") + "cd34",
+                    "https://pan.baidu.com/s/1c?pwd=zz99" + G(" 提取码: ") + "zz99",
+                    "https://vdisk.example/s/4" + G(" 提取码: ") + "ef56", "https://pan.baidu.com/s/5"));
+    // Only a Baidu share takes "pwd", before a fragment, and never a second one.
+    EXPECT_THAT(desktop.opened_urls(),
+                ElementsAre("https://pan.baidu.com/s/1a?pwd=ab12",
+                            "http://pan.baidu.com/share/link?uk=1&shareid=2&pwd=cd34#x",
+                            "https://pan.baidu.com/s/1c?pwd=zz99", "https://vdisk.example/s/4",
+                            "https://pan.baidu.com/s/5"));
+}
+
+TEST_F(FoundRowsTest, TheSourceFilterAndOnlyThisSourceKeepEveryFieldButTheState) {
+    app.ui().set_text_from_view(ControlId::FilterBox, G("来源：华为网盘"));
+    filter_results(app.ui());
+    const std::vector<ResultRow> huawei = app.ui().rows(ControlId::FilteredResultList);
+    ASSERT_EQ(huawei.size(), 2u);
+    EXPECT_EQ(huawei[0].number, "1");
+    EXPECT_EQ(huawei[0].title, G("音乐"));
+    EXPECT_EQ(huawei[0].code, "cd34");
+    EXPECT_EQ(huawei[0].sources, G("百度网盘、华为网盘"));
+    EXPECT_EQ(huawei[0].times, "2");
+    EXPECT_EQ(huawei[1].title, G("文档"));
+    EXPECT_EQ(huawei[1].link_state, "");  // the filtered list starts unchecked
+
+    // 只看此来源 on a row found by two sources narrows to the first of them.
+    select(0);
+    show_only_current_source(app.ui());
+    EXPECT_EQ(app.ui().text(ControlId::FilterBox), G("来源:百度网盘"));
+    std::vector<Text> titles;
+    for (const ResultRow& row : app.ui().rows(ControlId::FilteredResultList)) titles.push_back(row.title);
+    EXPECT_THAT(titles, ElementsAre(G("电影 提取码：ab12"), G("音乐"), G("无码")));
+    EXPECT_EQ(app.ui().text(ControlId::CountLabel), G("结果：3"));
+}
+
 }  // namespace
 }  // namespace tolvani::test

@@ -123,7 +123,7 @@ class OddPagesTest : public SearchWorkerTest {
             if (q.keyword == "count") {
                 std::string page;
                 for (int i = 0; i < (q.page == 1 ? 2 : 3); ++i)
-                    page += block("r", "http://h/" + std::to_string(i));
+                    page += block("r", "http://h/" + std::to_string(q.page) + "/" + std::to_string(i));
                 return page;
             }
             return std::nullopt;

@@ -44,6 +44,17 @@ void RecordingDesktop::show_in_file_manager(const std::filesystem::path& file) {
     files_.push_back(file);
 }
 
+std::optional<ExportChoice> RecordingDesktop::choose_export_file(const std::filesystem::path& suggested) {
+    std::lock_guard lock(mutex_);
+    suggested_.push_back(suggested);
+    return export_choice;
+}
+
+std::vector<std::filesystem::path> RecordingDesktop::suggested_exports() const {
+    std::lock_guard lock(mutex_);
+    return suggested_;
+}
+
 std::vector<RecordingDesktop::Message> RecordingDesktop::messages() const {
     std::lock_guard lock(mutex_);
     return messages_;

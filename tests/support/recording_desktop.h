@@ -23,9 +23,14 @@ class RecordingDesktop final : public DesktopServices {
     void open_url(const Text& url) override;
     void show_in_file_manager(const std::filesystem::path& file) override;
     void process_events() override {}
+    // Answers with export_choice, and records what was suggested.
+    std::optional<ExportChoice> choose_export_file(const std::filesystem::path& suggested) override;
 
     // Runs inside load_window, as the modal window would (e.g. to press its buttons).
     std::function<void(WindowId)> on_load_window;
+    // What the save dialog answers (nullopt: the user cancels).
+    std::optional<ExportChoice> export_choice;
+    std::vector<std::filesystem::path> suggested_exports() const;
     // Runs inside message_box before it returns.
     std::function<void(const Message&)> on_message_box;
 
@@ -43,6 +48,7 @@ class RecordingDesktop final : public DesktopServices {
     std::vector<Text> clipboard_;
     std::vector<Text> urls_;
     std::vector<std::filesystem::path> files_;
+    std::vector<std::filesystem::path> suggested_;
     int popups_ = 0;
     std::vector<WindowId> loaded_;
     std::vector<WindowId> destroyed_;

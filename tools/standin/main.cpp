@@ -1,5 +1,5 @@
 // tolvani-standin-engine: serves search result pages locally.
-//   tolvani-standin-engine [--port N] [--results N] [--pages N] [--delay-ms N]
+//   tolvani-standin-engine [--port N] [--results N] [--pages N] [--delay-ms N] [--codes-and-repeats]
 // Then start the program with TOLVANI_SEARCH_HOST=127.0.0.1:N to search against it.
 #include <csignal>
 #include <cstdlib>
@@ -36,8 +36,11 @@ int main(int argc, char** argv) {
             config.pages_per_host = value("--pages");
         else if (!std::strcmp(argv[i], "--delay-ms"))
             config.delay_ms = value("--delay-ms");
+        else if (!std::strcmp(argv[i], "--codes-and-repeats"))
+            config.codes_and_repeats = true;
         else {
-            std::cerr << "usage: " << argv[0] << " [--port N] [--results N] [--pages N] [--delay-ms N]\n";
+            std::cerr << "usage: " << argv[0]
+                      << " [--port N] [--results N] [--pages N] [--delay-ms N] [--codes-and-repeats]\n";
             return 2;
         }
     }

@@ -61,6 +61,17 @@ std::string result_title(const Query& query, int i) {
            std::to_string(query.page) + "页第" + std::to_string(i) + "个 <EM>分享</EM>";
 }
 
+std::string result_title(const Query& query, int i, const Config& config) {
+    std::string title = result_title(query, i);
+    if (!config.codes_and_repeats || i % 2 != 0) return title;
+    static const char* const kWordings[] = {" 提取码：", " 密码: ", " 访问码=", " pwd ", "提取码"};
+    static const char kAlphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
+    std::string code;
+    for (std::uint64_t seed = result_seed(query, i); code.size() < 4; seed /= 31)
+        code += kAlphabet[seed % 31];
+    return title + kWordings[(i / 2) % 5] + code;
+}
+
 std::string result_link(const Query& query, int i) {
     const std::uint64_t seed = result_seed(query, i);
     if (query.site == "pan.baidu.com" && i % 2 == 1)
@@ -72,6 +83,13 @@ std::string result_link(const Query& query, int i) {
 }
 
 std::string result_link(const Query& query, int i, const Config& config) {
+    if (config.codes_and_repeats && i % 5 == 0) {
+        // The same share for the keyword on every page and host, written four ways.
+        const std::string scheme = query.page % 2 == 1 ? "http://" : "https://";
+        const std::string slash = (query.page / 2) % 2 == 1 ? "/" : "";
+        return scheme + "pan.baidu.com/s/1" + std::to_string(mix(query.keyword, 7) % 100000) + "x" +
+               std::to_string(i / 5) + slash;
+    }
     if (config.link_host.empty()) return result_link(query, i);
     return "http://" + config.link_host + "/file/" + std::to_string(result_seed(query, i) % 1000000) +
            ".html?from=search&amp;p=" + std::to_string(query.page);
@@ -85,8 +103,8 @@ std::string result_page(const Query& query, const Config& config) {
         for (int i = 1; i <= config.results_per_page; ++i) {
             page += "<div class=\"vrwrap\"><h3 class=\"vr-title\"><a id=\"sogou_vr_" + std::to_string(i) +
                     "\" href=\"/link?url=" + std::to_string(result_seed(query, i) % 99991) +
-                    "\" sogou_preview_title=\"" + result_title(query, i) + "\" sogou_preview_link=\"" +
-                    result_link(query, i, config) +
+                    "\" sogou_preview_title=\"" + result_title(query, i, config) +
+                    "\" sogou_preview_link=\"" + result_link(query, i, config) +
                     "\" target=\"_blank\">result</a></h3>\n<p class=\"str_info\">" + "文件大小 " +
                     std::to_string(result_seed(query, i) % 900 + 10) + "MB</p></div>\n";
         }

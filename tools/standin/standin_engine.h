@@ -27,6 +27,11 @@ struct Config {
     // When set ("127.0.0.1:8081"), every result links to a page on that host with a plain
     // path (never a share link to rewrite), so checking the links stays on this machine.
     std::string link_host;
+    // Pages as users meet them: every second title carries an extraction code (in one of
+    // the ways people write it), and every fifth result links to a share that the same
+    // keyword finds on every page and under every host, written with http or https and
+    // with or without a trailing slash.
+    bool codes_and_repeats = false;
     // When set and it returns a page, that page is served instead (tests of odd pages).
     std::function<std::optional<std::string>(const Query&)> override_page;
 };
@@ -35,6 +40,7 @@ struct Config {
 std::string result_page(const Query& query, const Config& config);
 // The title and link of result i (1-based) of a page, as the page writes them.
 std::string result_title(const Query& query, int i);
+std::string result_title(const Query& query, int i, const Config& config);
 std::string result_link(const Query& query, int i);
 std::string result_link(const Query& query, int i, const Config& config);
 

@@ -12,6 +12,7 @@
 #include "base/codepage.h"
 #include "window/qt/result_list_model.h"
 #include "window/qt/result_list_view.h"
+#include "window/qt/result_sort_model.h"
 
 namespace tolvani {
 
@@ -46,8 +47,10 @@ struct ControlMirror::Hook {
 
 ControlMirror::ControlMirror(ControlServices& ui, QObject* parent)
     : QObject(parent), ui_(ui), hook_(std::make_shared<Hook>()) {
-    models_[0] = new ResultListModel(this);
-    models_[1] = new ResultListModel(this);
+    for (int i = 0; i < 2; ++i) {
+        models_[i] = new ResultListModel(this);
+        sorted_[i] = new ResultSortModel(models_[i], this);
+    }
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &ControlMirror::sync_now);
 
@@ -82,13 +85,17 @@ ResultListModel* ControlMirror::model(ControlId list) const {
     return is_result_list(list) ? models_[list_slot(list)] : nullptr;
 }
 
+ResultSortModel* ControlMirror::sorted(ControlId list) const {
+    return is_result_list(list) ? sorted_[list_slot(list)] : nullptr;
+}
+
 void ControlMirror::bind(ControlId id, QWidget* widget) {
     const int i = static_cast<int>(id);
     if (i < 0 || i >= kControlCount || !widget) return;
     widgets_[i] = widget;
 
     if (auto* view = qobject_cast<ResultListView*>(widget); view && is_result_list(id)) {
-        view->setModel(model(id));
+        view->setModel(sorted(id));
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this, id] { view_selection_changed(id); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -166,10 +173,10 @@ void ControlMirror::apply_properties(ControlId id) {
 void ControlMirror::match_selection(ControlId list) {
     auto* view = qobject_cast<ResultListView*>(widget(list));
     if (!view || !view->selectionModel()) return;
-    const int row = ui_.current_selection(list);
+    const int row = sorted(list)->view_row(ui_.current_selection(list));
     if (view->selected_row() == row) return;
-    if (row >= 0 && row < model(list)->rowCount())
-        view->selectionModel()->select(model(list)->index(row, 0),
+    if (row >= 0)
+        view->selectionModel()->select(sorted(list)->index(row, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     else
         view->selectionModel()->clearSelection();
@@ -179,7 +186,7 @@ void ControlMirror::view_selection_changed(ControlId list) {
     // Rows removed during a sync move the view's selection just as the store moved its own.
     if (syncing_) return;
     if (auto* view = qobject_cast<ResultListView*>(widget(list)))
-        ui_.set_selection_from_view(list, view->selected_row());
+        ui_.set_selection_from_view(list, sorted(list)->store_row(view->selected_row()));
 }
 
 }  // namespace tolvani

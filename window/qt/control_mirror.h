@@ -23,6 +23,7 @@ class QWidget;
 namespace tolvani {
 
 class ResultListModel;
+class ResultSortModel;
 
 class ControlMirror final : public QObject {
     Q_OBJECT
@@ -39,6 +40,8 @@ class ControlMirror final : public QObject {
     QWidget* widget(ControlId id) const;
 
     ResultListModel* model(ControlId list) const;
+    // The order the list's view shows the model's rows in.
+    ResultSortModel* sorted(ControlId list) const;
 
     // Applies every waiting change now (the timer does this on its own).
     void sync_now();
@@ -58,6 +61,7 @@ class ControlMirror final : public QObject {
     std::shared_ptr<Hook> hook_;
     std::array<QPointer<QWidget>, kControlCount> widgets_{};
     std::array<ResultListModel*, 2> models_{};
+    std::array<ResultSortModel*, 2> sorted_{};
     QTimer timer_;
     QElapsedTimer since_sync_;  // invalid before the first sync
     bool syncing_ = false;

@@ -1,5 +1,8 @@
 #include "window/qt/qt_desktop_services.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -197,6 +200,46 @@ void QtDesktopServices::destroy_window(WindowId window) {
 void QtDesktopServices::open_url(const Text& url) {
     if (url.empty()) return;
     run_on_gui([url] { QDesktopServices::openUrl(QUrl::fromUserInput(to_qt(url))); });
+}
+
+std::optional<ExportChoice> QtDesktopServices::choose_export_file(const std::filesystem::path& suggested) {
+    if (!on_gui_thread() || closed()) return std::nullopt;
+    struct Form {
+        const char* filter;
+        const char* suffix;
+        ExportFormat format;
+    };
+    static const Form kForms[] = {
+        {"CSV 表格，UTF-8 (*.csv)", "csv", ExportFormat::Csv},
+        {"JSON Lines (*.jsonl)", "jsonl", ExportFormat::JsonLines},
+        {"文本，GBK (*.txt)", "txt", ExportFormat::GbkText},
+    };
+    QWidget* owner = menu_ ? menu_->parentWidget() : QApplication::activeWindow();
+    QFileDialog dialog(owner, QString::fromUtf8("导出为"), to_qt(suggested));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList filters;
+    for (const Form& form : kForms) filters << QString::fromUtf8(form.filter);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QString::fromUtf8(kForms[0].suffix));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
+        const qsizetype i = filters.indexOf(filter);
+        if (i >= 0) dialog.setDefaultSuffix(QString::fromUtf8(kForms[i].suffix));
+    });
+    open_modals_.append(&dialog);
+    const int answer = dialog.exec();
+    open_modals_.removeAll(&dialog);
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    ExportChoice choice;
+    choice.file = std::filesystem::path(dialog.selectedFiles().front().toStdU16String());
+    // The name's own ending decides when it is one of the forms'; else the chosen filter.
+    const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()));
+    choice.format = kForms[chosen].format;
+    const QString suffix = QFileInfo(dialog.selectedFiles().front()).suffix().toLower();
+    for (const Form& form : kForms)
+        if (suffix == QString::fromUtf8(form.suffix)) choice.format = form.format;
+    return choice;
 }
 
 void QtDesktopServices::show_in_file_manager(const std::filesystem::path& file) {

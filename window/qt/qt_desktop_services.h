@@ -31,6 +31,9 @@ class QtDesktopServices final : public QObject, public DesktopServices {
     void destroy_window(WindowId window) override;
     void open_url(const Text& url) override;
     void show_in_file_manager(const std::filesystem::path& file) override;
+    // The toolkit's own save dialog (the same on every desktop, and under test), modal, on
+    // the GUI thread only: from any other thread nothing is asked.
+    std::optional<ExportChoice> choose_export_file(const std::filesystem::path& suggested) override;
     void process_events() override;
 
     // The window registers what popup_menu shows and how load_window makes its window.

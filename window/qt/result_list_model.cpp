@@ -6,13 +6,21 @@
 #include <algorithm>
 
 #include "base/codepage.h"
+#include "results/finds.h"
 #include "window/qt/display_text.h"
 
 namespace tolvani {
 
 namespace {
 
-const char* const kColumnTitles[kResultColumnCount] = {"序号", "名称", "地址", "存在"};
+const char* const kColumnTitles[kResultColumnCount] = {"序号",   "名称", "地址", "存在",
+                                                       "提取码", "来源", "次数"};
+
+// A cell's text as the list shows it: the title with every character the page gave.
+std::string cell_utf8(const SharedRow& row, ResultColumn column) {
+    if (column == ResultColumn::Title && !row.full_title().empty()) return std::string(row.full_title());
+    return gbk_to_utf8(row.cell(column));
+}
 
 bool valid_column(int column) { return column >= 0 && column < kResultColumnCount; }
 
@@ -30,15 +38,18 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) || !valid_column(index.column()))
         return {};
     const SharedRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const auto column = static_cast<ResultColumn>(index.column());
     switch (role) {
         case Qt::ToolTipRole:
-            // The state cell says why the check found what it found.
-            if (static_cast<ResultColumn>(index.column()) == ResultColumn::LinkState &&
-                !row.link_note().empty())
+            // The state cell says why the check found what it found; the source and count
+            // cells, where each find came from.
+            if (column == ResultColumn::LinkState && !row.link_note().empty())
                 return QString::fromStdString(gbk_to_utf8(row.link_note()));
+            if ((column == ResultColumn::Source || column == ResultColumn::Times) && !row.times().empty())
+                return QString::fromStdString(finds_tooltip(row.times(), row.places()));
             [[fallthrough]];
         case Qt::DisplayRole:
-            return display_text(gbk_to_utf8(row.cell(static_cast<ResultColumn>(index.column()))));
+            return display_text(cell_utf8(row, column));
         case Qt::ForegroundRole:
             // Link state at a glance: gone rows greyed, live rows green.
             switch (row.state()) {
@@ -53,8 +64,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case Qt::FontRole:
-            if (static_cast<ResultColumn>(index.column()) == ResultColumn::Title &&
-                row.state() == LinkState::Gone) {
+            if (column == ResultColumn::Title && row.state() == LinkState::Gone) {
                 QFont font;
                 font.setStrikeOut(true);
                 return font;
@@ -77,6 +87,10 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+const SharedRow* ResultListModel::row_at(int row) const {
+    return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(row)] : nullptr;
 }
 
 Text ResultListModel::cell(int row, ResultColumn column) const {

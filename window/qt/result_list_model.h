@@ -29,7 +29,10 @@ class ResultListModel final : public QAbstractTableModel {
     // GBK text of a cell; "" outside the list.
     Text cell(int row, ResultColumn column) const;
 
-    static constexpr int kColumnWidths[kResultColumnCount] = {45, 360, 200, 45};
+    // The row at a model row; nullptr outside the list.
+    const SharedRow* row_at(int row) const;
+
+    static constexpr int kColumnWidths[kResultColumnCount] = {45, 360, 200, 45, 60, 90, 40};
 
   private:
     void flush_staged();

@@ -84,7 +84,12 @@ ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
     QHeaderView* header = horizontalHeader();
     header->setSectionsMovable(false);
     header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
+    header->setSortIndicatorShown(false);  // until the list is sorted
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+        const bool rising_now = header->isSortIndicatorShown() && header->sortIndicatorSection() == column &&
+                                header->sortIndicatorOrder() == Qt::AscendingOrder;
+        sort_by(column, rising_now ? Qt::DescendingOrder : Qt::AscendingOrder);
+    });
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -181,6 +186,13 @@ void ResultListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void ResultListView::sort_by(int column, Qt::SortOrder order) {
+    if (!model()) return;
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column, order);
+    model()->sort(column, order);
 }
 
 int ResultListView::selected_row() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The view of a result list: a report with a header, grid lines and whole-row single
-// selection; no editing, no sorting, no dragging of columns.
+// selection; no editing, no dragging of columns. A click on a column's header sorts the
+// list by it, rising; a second click, falling.
 
 #include <QTableView>
 
@@ -16,6 +17,9 @@ class ResultListView final : public QTableView {
 
     // First selected row, -1 when none.
     int selected_row() const;
+
+    // Shows the rows in the order of column (the model decides what that order is).
+    void sort_by(int column, Qt::SortOrder order);
 
   signals:
     // A double click anywhere in the list, on a row or below the last one.

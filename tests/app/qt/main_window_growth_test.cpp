@@ -15,7 +15,7 @@ namespace {
 
 constexpr QSize kDefault(681, 505);
 constexpr int kTitle = static_cast<int>(ResultColumn::Title);
-constexpr int kDefaultColumns[] = {45, 360, 200, 45};
+constexpr int kDefaultColumns[] = {45, 360, 200, 45, 60, 90, 40};
 
 QRect place_in(const QWidget* window, const QWidget* w) {
     return {w->mapTo(window, QPoint(0, 0)), w->size()};

@@ -189,13 +189,15 @@ TEST_F(MainWindowTest, ClientAreaEndsWhereTheControlsEnd) {
 }
 
 TEST_F(MainWindowTest, ResultListsAndTheirMenu) {
-    const QString titles[] = {Q("序号"), Q("名称"), Q("地址"), Q("存在")};
-    const int widths[] = {45, 360, 200, 45};
+    // The list's own four columns, then what a search found beside each link.
+    const QString titles[] = {Q("序号"), Q("名称"), Q("地址"), Q("存在"), Q("提取码"), Q("来源"), Q("次数")};
+    const int widths[] = {45, 360, 200, 45, 60, 90, 40};
     for (ControlId id : {ControlId::FullResultList, ControlId::FilteredResultList}) {
         auto* view = get<ResultListView>(id);
         ASSERT_NE(view->model(), nullptr);
         EXPECT_EQ(view->model()->rowCount(), 0);
-        for (int c = 0; c < 4; ++c) {
+        ASSERT_EQ(view->model()->columnCount(), 7);
+        for (int c = 0; c < 7; ++c) {
             EXPECT_EQ(view->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
             EXPECT_EQ(view->columnWidth(c), widths[c]);
         }
@@ -206,8 +208,12 @@ TEST_F(MainWindowTest, ResultListsAndTheirMenu) {
         EXPECT_TRUE(action->isEnabled());
         EXPECT_FALSE(action->isCheckable());
     }
-    EXPECT_EQ(items, (QStringList{Q("打开资源地址"), Q("复制地址"), Q("复制标题"), Q("全部导出"),
-                                  Q("验证地址"), Q("全部验证"), Q("清理无效")}));
+    // The seven commands of the list, then behind a separator the narrowing and the export
+    // to a file of the user's choice.
+    EXPECT_EQ(items,
+              (QStringList{Q("打开资源地址"), Q("复制地址"), Q("复制标题"), Q("全部导出"), Q("验证地址"),
+                           Q("全部验证"), Q("清理无效"), QString(), Q("只看此来源"), Q("导出为…")}));
+    EXPECT_TRUE(window_->result_menu()->actions()[7]->isSeparator());
 
     // A right click in the list pops the menu up.
     auto* view = get<ResultListView>(ControlId::FullResultList);

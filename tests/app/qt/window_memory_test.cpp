@@ -77,7 +77,7 @@ TEST(WindowMemoryTest, ReadsBackWhatWasWrittenEvenOverADamagedFile) {
     memory.place = QPoint(1980, 40);  // on the second screen
     memory.size = QSize(1100, 700);
     memory.maximized = true;
-    memory.columns[0] = {{50, 700, 250, 60}};
+    memory.columns[0] = {{50, 700, 250, 60, 70, 100, 50}};
     memory.services[0] = memory.services[11] = memory.services[21] = true;
     memory.other_sites = true;
     memory.pages = 12;
@@ -159,8 +159,9 @@ TEST(WindowMemoryTest, OutOfRangeValuesBecomeTheNearestValidOnes) {
               "[search]\nservices=3, 3, 40\npages=0\n");
     WindowMemory memory = read_window_memory(file_in(dir), kLeast, kScreens);
     EXPECT_EQ(memory.size, QSize(681, 1048));  // no narrower than the least, framed no taller than a screen
-    EXPECT_EQ(memory.columns[0],
-              (std::array<int, 4>{kMinColumnWidth, kMaxColumnWidth, 200, kMinColumnWidth}));
+    // A file of the first four columns' days: the later ones take their default widths.
+    EXPECT_EQ(memory.columns[0], (std::array<int, kResultColumnCount>{kMinColumnWidth, kMaxColumnWidth, 200,
+                                                                      kMinColumnWidth, 60, 90, 40}));
     EXPECT_EQ(memory.pages, 1);
     EXPECT_EQ(std::count(memory.services.begin(), memory.services.end(), true), 1);
     EXPECT_TRUE(memory.services[2]);

@@ -40,10 +40,10 @@ TEST_F(ControlMirrorTest, RowsWrittenByAWorkerReachTheViewOnTheirOwn) {
 }
 
 TEST_F(ControlMirrorTest, ColumnsOfTheView) {
-    const QString titles[] = {Q("序号"), Q("名称"), Q("地址"), Q("存在")};
-    const int widths[] = {45, 360, 200, 45};
-    ASSERT_EQ(model()->columnCount(), 4);
-    for (int c = 0; c < 4; ++c) {
+    const QString titles[] = {Q("序号"), Q("名称"), Q("地址"), Q("存在"), Q("提取码"), Q("来源"), Q("次数")};
+    const int widths[] = {45, 360, 200, 45, 60, 90, 40};
+    ASSERT_EQ(model()->columnCount(), 7);
+    for (int c = 0; c < 7; ++c) {
         EXPECT_EQ(model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
         EXPECT_EQ(view.columnWidth(c), widths[c]);
     }
