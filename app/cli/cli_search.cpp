@@ -15,6 +15,7 @@
 #include "core/search_report.h"
 #include "results/finds.h"
 #include "results/row_formats.h"
+#include "results/shared_row.h"
 #include "search/search_notice.h"
 #include "search/search_worker.h"
 #include "settings/service_table.h"
@@ -130,33 +131,47 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
     Text keyword() const override { return keyword_; }
     int page_count() const override { return pages_; }
     void receive(ResultRow result) override {
+        SharedRow packed(result);  // one block of its texts: kept compact until the end
         std::lock_guard lock(mutex_);
-        rows_.push_back(std::move(result));
+        rows_.push_back(std::move(packed));
     }
     void found_again(int number, const Find& find) override {
         std::lock_guard lock(mutex_);
         // Numbered from 1 in the order received.
-        if (number >= 1 && number <= static_cast<int>(rows_.size()))
-            record_find(rows_[static_cast<std::size_t>(number) - 1], find);
+        if (number < 1 || number > static_cast<int>(rows_.size())) return;
+        SharedRow& row = rows_[static_cast<std::size_t>(number) - 1];
+        ResultRow changed = row.unpack();
+        record_find(changed, find);
+        row = SharedRow(changed);
     }
-    // Writes every row received so far, once.
+    // Writes every row received so far, once, in pieces of about 64 KB.
     void flush() {
         std::lock_guard lock(mutex_);
         std::string text;
+        const auto write = [&] {
+            out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        };
         if (format_ == Format::Csv && !rows_.empty()) text = std::string(kUtf8Bom) + csv_header();
-        for (const ResultRow& row : rows_) format_result(text, format_, row);
+        for (SharedRow& row : rows_) {
+            format_result(text, format_, row.unpack());
+            row = SharedRow();  // printed: its texts are no longer needed
+            if (text.size() >= kPieceBytes) write();
+        }
+        write();
         rows_.clear();
-        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
         out_.flush();
     }
 
   private:
+    static constexpr std::size_t kPieceBytes = 64 * 1024;
+
     const Text keyword_;
     const int pages_;
     const Format format_;
     std::ostream& out_;
     mutable std::mutex mutex_;
-    std::vector<ResultRow> rows_;
+    std::vector<SharedRow> rows_;
 };
 
 }  // namespace
