@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <atomic>
 
 #include "base/threads.h"
@@ -118,6 +121,55 @@ TEST(QtDesktopServicesTest, LoadWindowIsModalUntilDestroyWindow) {
     desktop.load_window(WindowId::OtherSites);  // returns once destroy_window closed it
     EXPECT_EQ(made, 1);
     EXPECT_TRUE(shown.isNull());  // the window is gone once closed
+}
+
+}  // namespace
+}  // namespace tolvani
+
+namespace tolvani {
+namespace {
+
+// The save dialog of "导出为…": what the user picks decides the form, the name's own ending
+// first; a cancel gives nothing.
+TEST(QtDesktopServicesTest, ExportDialogGivesTheFileAndTheFormChosen) {
+    QtDesktopServices desktop;
+    struct Pick {
+        QString filter_start;  // the filter chosen, by its start ("" leaves the first)
+        QString name;
+        std::optional<ExportFormat> format;
+        QString file_name;  // as given back
+    };
+    const Pick picks[] = {
+        {"", "out", ExportFormat::Csv, "out.csv"},  // the chosen filter's ending is added
+        {"JSON", "out", ExportFormat::JsonLines, "out.jsonl"},
+        {Q("文本"), "out", ExportFormat::GbkText, "out.txt"},
+        {"", "named.jsonl", ExportFormat::JsonLines, "named.jsonl"},  // the name's ending wins
+        {"", "", std::nullopt, ""},                                   // cancelled
+    };
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.name.toStdString());
+        QTimer::singleShot(50, [&pick] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (pick.name.isEmpty()) return dialog->reject();
+            for (const QString& filter : dialog->nameFilters())
+                if (!pick.filter_start.isEmpty() && filter.startsWith(pick.filter_start)) {
+                    dialog->selectNameFilter(filter);
+                    emit dialog->filterSelected(filter);
+                }
+            // Typed into the name box, as the user does.
+            auto* name_box = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name_box, nullptr);
+            name_box->setText(pick.name);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const std::optional<ExportChoice> choice =
+            desktop.choose_export_file(std::filesystem::temp_directory_path() / "x.csv");
+        ASSERT_EQ(choice.has_value(), pick.format.has_value());
+        if (!choice) continue;
+        EXPECT_EQ(choice->format, *pick.format);
+        EXPECT_EQ(QString::fromStdString(choice->file.filename().string()), pick.file_name);
+    }
 }
 
 }  // namespace
