@@ -26,24 +26,6 @@ bool usable_host(std::string_view host) {
                       [&](char given, char parsed) { return lower(given) == parsed; });
 }
 
-// Blanks and control bytes would break the request line; they travel percent-encoded.
-std::string escape_path(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(path.size());
-    for (const char c : path) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7f) {
-            out += '%';
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 void internet_startup() {
@@ -95,7 +77,7 @@ InternetRequest::InternetRequest(const InternetConnection& connection, std::stri
     transfer->flags = flags;
     const bool secure = (flags & kFlagSecure) != 0;
     transfer->url = std::string(secure ? "https://" : "http://") + connection.host() + ":" +
-                    std::to_string(connection.port()) + escape_path(path.empty() ? "/" : path);
+                    std::to_string(connection.port()) + escape_blanks_and_controls(path.empty() ? "/" : path);
     transfer_ = std::move(transfer);
 }
 

@@ -23,8 +23,15 @@ std::optional<std::string> part_of(CURLU* handle, CURLUPart which, unsigned int 
     return text;
 }
 
-// The parser refuses blanks and control bytes anywhere; a request line needs them escaped,
-// and in the host an escaped one is still refused once the parser decodes it. The zero
+void lower_ascii(std::string& text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+}  // namespace
+
+// The parser refuses blanks and control bytes anywhere, and a request line needs them
+// escaped; in the host an escaped one is still refused once the parser decodes it. The zero
 // byte goes the same way, so that the parser's C string ends where the link does.
 std::string escape_blanks_and_controls(std::string_view url) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -42,13 +49,6 @@ std::string escape_blanks_and_controls(std::string_view url) {
     }
     return out;
 }
-
-void lower_ascii(std::string& text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
-
-}  // namespace
 
 std::string UrlParts::target() const { return query.empty() ? path : path + "?" + query; }
 

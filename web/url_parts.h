@@ -29,4 +29,8 @@ struct UrlParts {
 // percent-escaped first, as a request line needs them ("/a b" is "/a%20b").
 std::optional<UrlParts> parse_url(std::string_view url);
 
+// The text with blanks, control bytes and DEL percent-escaped ("%20"): how they travel in
+// a request line and reach the parser.
+std::string escape_blanks_and_controls(std::string_view url);
+
 }  // namespace tolvani
