@@ -16,7 +16,7 @@ case "$preset" in
     *) echo "usage: $0 [seconds] [fuzz|fuzz-werror]" >&2; exit 2 ;;
 esac
 build="build/$preset"
-targets=(fuzz_text fuzz_codepage fuzz_text_helpers fuzz_regex fuzz_settings fuzz_exchange fuzz_result_page)
+targets=(fuzz_text fuzz_codepage fuzz_text_helpers fuzz_regex fuzz_settings fuzz_exchange fuzz_result_page fuzz_found_row)
 
 cmake --preset "$preset" >/dev/null
 cmake --build "$build" --target "${targets[@]}"
