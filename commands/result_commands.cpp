@@ -77,11 +77,7 @@ void filter_results(ControlServices& ui) {
     ui.visit_rows(ControlId::FullResultList, [&](int, const SharedRow& row) {
         if (source ? find_text(row.sources(), *source) < 0 : find_text(row.title(), filter) < 0) return;
         // A copy of every cell but the link state, which the filtered list starts without.
-        ResultRow copy = row.unpack();
-        copy.number = to_text(static_cast<int>(matches.size() + 1));
-        copy.link_state.clear();
-        copy.link_note.clear();
-        matches.emplace_back(copy);
+        matches.push_back(row.renumbered(to_text(static_cast<int>(matches.size() + 1))));
     });
     if (matches.empty()) return;  // nothing changes when nothing matches
     if (matches.capacity() > 2 * matches.size()) matches.shrink_to_fit();  // the list keeps this storage

@@ -128,6 +128,15 @@ SharedRow SharedRow::with_link(std::string_view state, std::string_view note) co
     return SharedRow(f);
 }
 
+SharedRow SharedRow::renumbered(std::string_view number) const {
+    std::string_view f[kFields];
+    fields(f);
+    f[0] = number;
+    f[3] = {};
+    f[4] = {};
+    return SharedRow(f);
+}
+
 ResultRow SharedRow::unpack() const {
     ResultRow row;
     row.number = number();

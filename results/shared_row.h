@@ -45,6 +45,8 @@ class SharedRow final {
     // A copy with one cell, or the state and its note, replaced.
     SharedRow with_cell(ResultColumn column, std::string_view text) const;
     SharedRow with_link(std::string_view state, std::string_view note) const;
+    // The row as another list takes it: numbered `number`, its link state and note cleared.
+    SharedRow renumbered(std::string_view number) const;
 
     ResultRow unpack() const;
     bool operator==(const SharedRow& other) const;

@@ -43,7 +43,7 @@ start_virtual_display || exit 1
 # The stand-in search engine, on a free port.
 port=18080
 while (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
-./build/release/tools/tolvani-standin-engine --port "$port" --results 12 --pages 1 >/dev/null 2>&1 &
+./build/release/tools/tolvani-standin-engine --port "$port" --results 12 --pages 1 --codes-and-repeats >/dev/null 2>&1 &
 pids+=($!)
 
 app_pid=""
