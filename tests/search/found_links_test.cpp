@@ -75,7 +75,9 @@ TEST_F(SameShareTest, OneRowFoundThreeTimesFromBothSources) {
     // Rows are numbered, not finds: 1 to 5 with no gap.
     for (std::size_t r = 0; r < listed.size(); ++r) {
         EXPECT_EQ(listed[r].number, std::to_string(r + 1));
-        if (r > 0) EXPECT_EQ(listed[r].times, "1") << r;
+        if (r > 0) {
+            EXPECT_EQ(listed[r].times, "1") << r;
+        }
     }
     EXPECT_EQ(listed[3].sources, G("华为网盘"));
     EXPECT_EQ(app_.ui().text(ControlId::NoticeLabel), G("搜索完成：找到 5 条"));
