@@ -132,6 +132,11 @@ namespace {
 // The save dialog of "导出为…": what the user picks decides the form, the name's own ending
 // first; a cancel gives nothing.
 TEST(QtDesktopServicesTest, ExportDialogGivesTheFileAndTheFormChosen) {
+#if defined(__SANITIZE_THREAD__)
+    // The dialog's file list is read on a thread of Qt's own that hands its findings over
+    // under locks ThreadSanitizer cannot see, in functions without symbols.
+    GTEST_SKIP() << "Qt's file-information thread is not checked under ThreadSanitizer";
+#endif
     QtDesktopServices desktop;
     struct Pick {
         QString filter_start;  // the filter chosen, by its start ("" leaves the first)
