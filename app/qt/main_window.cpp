@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include "window/main_window_layout.h"
 #include "window/qt/fixed_window.h"
 #include "window/qt/qt_desktop_services.h"
+#include "window/qt/result_list_model.h"
 #include "window/qt/result_list_view.h"
 #include "window/result_lists.h"
 
@@ -46,8 +48,18 @@ constexpr QSize kDefaultClient(kMainWindowClientWidth, kMainWindowClientHeight);
 constexpr int kTitleColumn = static_cast<int>(ResultColumn::Title);
 constexpr ControlId kLists[2] = {ControlId::FullResultList, ControlId::FilteredResultList};
 
-// How much wider the lists are than at the window's default size.
-int list_growth(int list_width) { return list_width - find_layout(ControlId::FullResultList)->width; }
+// How much of a list's growth beyond its default width goes to its title column. At the
+// default size the columns of the found links (提取码, 来源, 次数) stand beyond the right
+// edge: a wider list first brings them into view, then widens the title.
+int title_growth(const QWidget* list, int list_width) {
+    int columns = 0;
+    for (const int width : ResultListModel::kColumnWidths) columns += width;
+    const int frame_and_bar = 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                              list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int default_width = find_layout(ControlId::FullResultList)->width;
+    const int beyond_view = std::max(0, columns + frame_and_bar - default_width);
+    return std::max(0, list_width - default_width - beyond_view);
+}
 
 QWidget* make_control(const ControlLayout& c, QWidget* parent) {
     if (c.id == ControlId::StopButton) {
@@ -262,12 +274,14 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::lay_out_lists() {
     // The lists take whatever the window grows by beyond its default client area, and the
-    // title column the extra width; every other control keeps its place in the layout
-    // table, so at the default size the window is exactly as the table draws it.
+    // title column the extra width once every column is in view (title_growth); every other
+    // control keeps its place in the layout table, so at the default size the window is
+    // exactly as the table draws it.
     const QSize growth = (size() - kDefaultClient).expandedTo(QSize(0, 0));
     const ControlLayout& place = *find_layout(ControlId::FullResultList);
     const int width = place.width + growth.width();
-    const int widened = width - list_width_;
+    const QWidget* any_list = control(ControlId::FullResultList);
+    const int widened = title_growth(any_list, width) - title_growth(any_list, list_width_);
     for (ControlId list : kLists) {
         auto* view = static_cast<ResultListView*>(control(list));
         view->setGeometry(place.left, place.top, width, place.height + growth.height());
@@ -303,8 +317,9 @@ void MainWindow::restore(const WindowMemory& memory) {
         auto* view = static_cast<ResultListView*>(control(kLists[i]));
         for (int c = 0; c < kResultColumnCount; ++c) {
             const int width = (*memory.columns[i])[c];
-            view->setColumnWidth(
-                c, c == kTitleColumn ? std::max(kMinColumnWidth, width + list_growth(list_width_)) : width);
+            view->setColumnWidth(c, c == kTitleColumn
+                                        ? std::max(kMinColumnWidth, width + title_growth(view, list_width_))
+                                        : width);
         }
     }
     // Through the store, which the mirror shows without a click: ticking 其他 by hand opens
@@ -335,7 +350,7 @@ WindowMemory MainWindow::remembered() const {
         const auto* view = static_cast<const ResultListView*>(control(kLists[i]));
         std::array<int, kResultColumnCount> widths{};
         for (int c = 0; c < kResultColumnCount; ++c) widths[c] = view->columnWidth(c);
-        widths[kTitleColumn] -= list_growth(list_width_);
+        widths[kTitleColumn] -= title_growth(view, list_width_);
         for (int& width : widths) width = std::clamp(width, kMinColumnWidth, kMaxColumnWidth);
         memory.columns[i] = widths;
     }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStyle>
+#include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +18,16 @@
 namespace tolvani {
 
 inline QString Q(const char* utf8_text) { return QString::fromUtf8(utf8_text); }
+
+// How much of a list's growth its title column takes: what is left once the columns that
+// stand beyond the right edge at the default size (the list's 673 pixels less its frame and
+// scroll bar) are in view.
+inline int title_growth_for(const QWidget* list, int growth) {
+    const int columns = 45 + 360 + 200 + 45 + 60 + 90 + 40;
+    const int beyond = columns + 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                       list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 673;
+    return std::max(0, growth - std::max(0, beyond));
+}
 
 class MainWindowTest : public ::testing::Test {
   protected:

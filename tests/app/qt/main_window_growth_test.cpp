@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStyle>
+#include <numeric>
 
 #include "tests/app/qt/main_window_fixture.h"
 #include "tests/support/qt_test_helpers.h"
@@ -37,9 +39,21 @@ class MainWindowGrowthTest : public MainWindowTest {
             if (is_list(c.id)) expected.setSize(expected.size() + growth);
             EXPECT_EQ(window_->control(c.id)->geometry(), expected);
         }
-        for (ControlId id : {ControlId::FullResultList, ControlId::FilteredResultList})
+        for (ControlId id : {ControlId::FullResultList, ControlId::FilteredResultList}) {
+            // The title takes the growth that the columns beyond the default view leave.
+            const ResultListView* view = list(id);
+            const int title_growth = title_growth_for(view, growth.width());
             for (int c = 0; c < kResultColumnCount; ++c)
-                EXPECT_EQ(list(id)->columnWidth(c), kDefaultColumns[c] + (c == kTitle ? growth.width() : 0));
+                EXPECT_EQ(view->columnWidth(c), kDefaultColumns[c] + (c == kTitle ? title_growth : 0));
+            // Grown far enough, every column is in view, beside a scroll bar and the frame.
+            if (title_growth > 0) {
+                const int right =
+                    std::accumulate(std::begin(kDefaultColumns), std::end(kDefaultColumns), 0) + title_growth;
+                EXPECT_LE(right + 2 * view->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                              view->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                          view->width());
+            }
+        }
     }
 
     // Inside the client area, and no two controls on one another: the two lists share a
@@ -105,9 +119,12 @@ TEST_F(MainWindowGrowthTest, TitleColumnTheUserSetGrowsWithTheWindowAndTheOthers
     full->setColumnWidth(kTitle, 250);
     full->setColumnWidth(2, 120);
     window_->resize(kDefault.width() + 300, kDefault.height());
-    EXPECT_EQ(full->columnWidth(kTitle), 550);
+    const int title_growth = title_growth_for(full, 300);
+    ASSERT_GT(title_growth, 0);
+    ASSERT_LT(title_growth, 300);  // part of it brought the last columns into view
+    EXPECT_EQ(full->columnWidth(kTitle), 250 + title_growth);
     EXPECT_EQ(full->columnWidth(2), 120);
-    EXPECT_EQ(list(ControlId::FilteredResultList)->columnWidth(kTitle), 660);  // 360 + 300
+    EXPECT_EQ(list(ControlId::FilteredResultList)->columnWidth(kTitle), 360 + title_growth);
     window_->resize(kDefault);
     EXPECT_EQ(full->columnWidth(kTitle), 250);
 }

@@ -21,6 +21,7 @@
 #include "app/qt/window_memory.h"
 #include "base/files.h"
 #include "core/app.h"
+#include "tests/app/qt/main_window_fixture.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/qt_test_helpers.h"
 #include "tests/support/temp_dir.h"
@@ -294,11 +295,12 @@ TEST_F(WindowMemoryRunTest, SavedOnCloseAndTakenBackAtStart) {
     EXPECT_EQ(full->columnWidth(0), 60);
     EXPECT_EQ(full->columnWidth(kTitle), 300);
     EXPECT_EQ(list_of(*run, ControlId::FilteredResultList)->columnWidth(3), 80);
+    const int title_growth = title_growth_for(full, 60);
     EXPECT_EQ(list_of(*run, ControlId::FilteredResultList)->columnWidth(kTitle),
-              360 + 60);  // the default, grown
+              360 + title_growth);  // the default, grown
     // The title column came back at the width the user left, not widened twice.
     run->window.resize(kLeast);
-    EXPECT_EQ(full->columnWidth(kTitle), 240);
+    EXPECT_EQ(full->columnWidth(kTitle), 300 - title_growth);
 }
 
 TEST_F(WindowMemoryRunTest, MaximisedComesBackMaximisedOverItsNormalPlace) {
@@ -314,7 +316,8 @@ TEST_F(WindowMemoryRunTest, MaximisedComesBackMaximisedOverItsNormalPlace) {
     auto run = start();
     ASSERT_TRUE(test::wait_until([&] { return run->window.isMaximized() && run->window.size() != kLeast; }));
     const int title = list_of(*run, ControlId::FullResultList)->columnWidth(kTitle);
-    EXPECT_EQ(title, 360 + run->window.width() - kLeast.width());
+    EXPECT_EQ(title, 360 + title_growth_for(list_of(*run, ControlId::FullResultList),
+                                            run->window.width() - kLeast.width()));
     run->window.showNormal();
     ASSERT_TRUE(test::wait_until([&] { return !run->window.isMaximized() && run->window.size() == kLeast; }));
     EXPECT_EQ(run->window.geometry(), normal);
