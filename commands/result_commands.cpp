@@ -6,8 +6,8 @@
 #include "base/path_text.h"
 #include "base/text.h"
 #include "results/finds.h"
-#include "results/link_key.h"
 #include "settings/service_table.h"
+#include "web/url_parts.h"
 #include "window/result_lists.h"
 
 namespace tolvani {
@@ -46,9 +46,8 @@ std::optional<Text> source_filter(std::string_view filter) {
 
 // Whether a Baidu share page opens the link: a share host of Baidu's.
 bool is_baidu_share(std::string_view link) {
-    const std::string key = link_key(link);
-    const std::string_view host = std::string_view(key).substr(0, key.find_first_of("/?"));
-    return host == kBaiduShareHost || host == "yun.baidu.com";
+    const std::optional<UrlParts> parts = parse_url(link);
+    return parts && (parts->host == kBaiduShareHost || parts->host == "yun.baidu.com");
 }
 
 // The link with its code as the share page reads it ("?pwd=code"), so the page does not

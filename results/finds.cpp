@@ -47,6 +47,12 @@ void record_find(ResultRow& row, const Find& find) {
     if (row.code.empty()) row.code = find.code;
 }
 
+SharedRow with_find(const SharedRow& row, const Find& find) {
+    ResultRow changed = row.unpack();
+    record_find(changed, find);
+    return SharedRow(changed);
+}
+
 std::string finds_tooltip(std::string_view times, std::string_view places) {
     if (times.empty()) return {};
     return "找到 " + std::string(times) + " 次：" + gbk_to_utf8(places);

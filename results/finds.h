@@ -3,6 +3,7 @@
 // or sites and pages it came from.
 
 #include "results/result.h"
+#include "results/shared_row.h"
 
 namespace tolvani {
 
@@ -18,6 +19,8 @@ struct Find {
 // The places note keeps the first kMaxPlaces finds, then ends in "…".
 void record_find(ResultRow& row, const Find& find);
 inline constexpr int kMaxPlaces = 30;
+// The same for a stored row: a new block with the find recorded.
+SharedRow with_find(const SharedRow& row, const Find& find);
 
 // The finds in words, for a tooltip (UTF-8): "找到 3 次：百度网盘 第1页、…". "" for a row
 // that no search found.

@@ -63,6 +63,7 @@ struct FoundResult {
     Text title;         // GBK, cleaned
     Text link;          // GBK, cleaned
     Text full_title{};  // UTF-8, cleaned, when the GBK title lost a character; "" otherwise
+    Text code{};        // the extraction code of the title or link, "" when none
 };
 
 // The title as UTF-8 with every character the page gave.

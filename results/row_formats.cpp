@@ -1,6 +1,7 @@
 #include "results/row_formats.h"
 
 #include "base/codepage.h"
+#include "base/control_characters.h"
 #include "base/json_text.h"
 
 namespace tolvani {
@@ -9,22 +10,18 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// C0 but tab and line breaks, DEL, and C1 (U+0080..U+009F, C2 80..C2 9F in UTF-8)
-// become U+FFFD.
+// C0 but tab and line breaks, DEL, and C1 become U+FFFD; every other byte stays.
 std::string without_controls(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const auto c = static_cast<unsigned char>(text[k]);
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
+    for (std::size_t k = 0; k < text.size();) {
+        const Utf8Unit unit = utf8_unit_at(text, k);
+        const bool kept_control = unit.value == '\t' || unit.value == '\n' || unit.value == '\r';
+        if (unit.kind == Utf8Unit::Kind::Control && !kept_control)
             out += kReplacement;
-        } else if (c == 0xC2 && k + 1 < text.size() && static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[k + 1]) <= 0x9F) {
-            out += kReplacement;
-            ++k;
-        } else {
-            out += static_cast<char>(c);
-        }
+        else
+            out.append(text, k, unit.length);
+        k += unit.length;
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "base/text_extract.h"
+#include "results/extraction_code.h"
 #include "settings/service_table.h"
 
 namespace tolvani {
@@ -137,16 +138,30 @@ std::string remove_ascii_mark(std::string_view text, std::string_view mark) {
     return out;
 }
 
-// The title as the page gives it (UTF-8), its marks taken out as from the GBK title, when
-// the GBK title lost a character of it; "" when the GBK title holds them all.
-Text full_title_of(std::string_view utf8_title, const Text& gbk_title) {
-    bool ascii = true;
-    for (const char c : utf8_title) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return {};
-    std::string title(utf8_title.substr(0, utf8_title.find('\0')));
-    for (std::string_view mark : {"<em>", "</em>", "<!--red_end-->", "<!--red_beg-->"})
-        title = remove_ascii_mark(title, mark);
-    return gbk_to_utf8(gbk_title) == title ? Text() : title;
+// A result from its cleaned GBK title and link and its title as the page gives it (UTF-8,
+// marks still in; nullopt when only the GBK title is known): the title with every
+// character when the GBK title lost one, and the extraction code, both read from the one
+// UTF-8 title.
+FoundResult found_result(Text title, Text link, std::optional<std::string_view> page_title) {
+    const auto is_ascii = [](std::string_view text) {
+        for (const char c : text)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        return true;
+    };
+    FoundResult found{std::move(title), std::move(link), {}, {}};
+    // An ASCII title is the same text in GBK and UTF-8.
+    std::string utf8_title = is_ascii(found.title) ? found.title : gbk_to_utf8(found.title);
+    if (page_title && !is_ascii(*page_title)) {
+        std::string full(page_title->substr(0, page_title->find('\0')));
+        for (std::string_view mark : {"<em>", "</em>", "<!--red_end-->", "<!--red_beg-->"})
+            full = remove_ascii_mark(full, mark);
+        if (full != utf8_title) {
+            utf8_title = full;
+            found.full_title = std::move(full);
+        }
+    }
+    found.code = find_extraction_code(utf8_title, found.link);
+    return found;
 }
 
 Text rewritten_share_link(std::string_view user, std::string_view share) {
@@ -228,11 +243,9 @@ std::optional<std::vector<FoundResult>> ResultPageReader::read_as_received(std::
     };
     std::vector<FoundResult> found;
     found.reserve(spans_.size() / per_match);
-    for (std::size_t at = 0; at < spans_.size(); at += per_match) {
-        Text title = strip_highlight_marks(utf8_to_gbk(group(at + 2)));
-        Text full_title = full_title_of(group(at + 2), title);
-        found.push_back({std::move(title), clean_link_as_received(group(at + 4)), std::move(full_title)});
-    }
+    for (std::size_t at = 0; at < spans_.size(); at += per_match)
+        found.push_back(found_result(strip_highlight_marks(utf8_to_gbk(group(at + 2))),
+                                     clean_link_as_received(group(at + 4)), group(at + 2)));
     return found;
 }
 

@@ -30,7 +30,8 @@ class ResultPageReader final {
 
     // The results of one page (the UTF-8 bytes as received, read up to the first zero
     // byte), each title and link cleaned and in GBK, in page order: the same rows as
-    // running the result pattern over the whole page converted to GBK.
+    // running the result pattern over the whole page converted to GBK. Each carries its
+    // extraction code, and its full title when GBK lost a character of it.
     std::vector<FoundResult> read(std::string_view page);
 
     // The same rows found in the page as received, with only the titles and links

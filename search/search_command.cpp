@@ -41,11 +41,8 @@ class WindowSearch final : public SearchInputs, public ResultReceiver {
     }
     void found_again(int number, const Find& find) override {
         job_->pass([&] {
-            app_.ui().change_numbered_row(ControlId::FullResultList, number, [&find](const SharedRow& row) {
-                ResultRow changed = row.unpack();
-                record_find(changed, find);
-                return SharedRow(changed);
-            });
+            app_.ui().change_numbered_row(ControlId::FullResultList, number,
+                                          [&find](const SharedRow& row) { return with_find(row, find); });
         });
     }
     void page_done() override {

@@ -140,9 +140,7 @@ class PrintingSearch final : public SearchInputs, public ResultReceiver {
         // Numbered from 1 in the order received.
         if (number < 1 || number > static_cast<int>(rows_.size())) return;
         SharedRow& row = rows_[static_cast<std::size_t>(number) - 1];
-        ResultRow changed = row.unpack();
-        record_find(changed, find);
-        row = SharedRow(changed);
+        row = with_find(row, find);
     }
     // Writes every row received so far, once, in pieces of about 64 KB.
     void flush() {
